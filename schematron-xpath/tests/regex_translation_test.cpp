@@ -96,4 +96,31 @@ TEST(RegexCache, FlagsAreCheckedAndTheCacheStaysBounded) {
     EXPECT_FALSE(fx::has_backref("\\\\1"));
 }
 
+// A pattern the engine refuses is refused once per thread, not on every call; compiling is
+// work that a run's budget pays for, and one that cannot pay fails with the budget's error.
+TEST(RegexCache, RefusedPatternsAreRememberedAndCompilingIsCharged) {
+    std::string large;
+    for (int i = 0; i < 20'000; ++i) large += "ab";
+    schematron_xpath::EvalBudget budget(1'000'000, 1 << 20);
+    auto refused = fx::build_regex(large, "", &budget);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().display(),
+              "FORX0002: invalid regex: regular expression is too large");
+    const std::uint64_t charged = budget.steps_used();
+    EXPECT_GE(charged, 2 * large.size() / fx::COMPILE_BYTES_PER_STEP);
+    auto again = fx::build_regex(large, "", &budget);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().display(), refused.error().display());
+    EXPECT_EQ(budget.steps_used(), charged);
+
+    schematron_xpath::EvalBudget small(1'000, 1 << 20);
+    auto unpaid = fx::build_regex(large + "c", "", &small);
+    ASSERT_FALSE(unpaid.has_value());
+    EXPECT_EQ(unpaid.error().code, "XPDY0130");
+    EXPECT_TRUE(small.spent());
+    // Nothing was learnt of the pattern: with room in the budget it is compiled.
+    schematron_xpath::EvalBudget enough(1'000'000, 1 << 20);
+    EXPECT_EQ(fx::build_regex(large + "c", "", &enough).error().code, "FORX0002");
+}
+
 }  // namespace

@@ -70,7 +70,6 @@ constexpr std::uint64_t CALL_STEPS = 16'000'000;
 // evaluation takes), so that the budget bounds a rule set that spends its
 // time in matching as it bounds one that spends it in evaluating.
 constexpr std::uint64_t MATCH_STEPS_PER_STEP = 16;
-constexpr std::size_t CACHE_LIMIT = 511;
 
 Error forx2(std::string message) { return Error("FORX0002", std::move(message)); }
 
@@ -423,8 +422,8 @@ class Translator {
 
 }  // namespace
 
-std::unordered_map<std::string, Compiled>& regex_cache() {
-    thread_local std::unordered_map<std::string, Compiled> cache;
+RegexCache& regex_cache() {
+    thread_local RegexCache cache;
     return cache;
 }
 
@@ -528,7 +527,7 @@ Result<Sequence> fn_matches(Call& c) {
     SharedText pattern = TOVIK_TRY(one_string(c.doc(), c.arg(1)));
     std::string flags;
     if (c.arity() == 3) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(2)));
-    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
+    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags, c.ev.budget));
     bool hit = TOVIK_TRY(find(c.ev, rx, *input, 0));
     if (!hit && rx.groups > 0 && flags.find('i') != std::string::npos &&
         pattern->find("\\p") == std::string::npos && pattern->find("\\P") == std::string::npos &&
@@ -595,7 +594,7 @@ Result<Sequence> fn_replace(Call& c) {
     SharedText replacement = TOVIK_TRY(one_string(c.doc(), c.arg(2)));
     std::string flags;
     if (c.arity() == 4) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(3)));
-    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
+    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags, c.ev.budget));
     TOVIK_TRY_VOID(refuse_empty_match(c.ev, rx));
     std::string tmpl = TOVIK_TRY(replacement_template(*replacement, rx.groups));
     std::string out(input->size() + 64, '\0');
@@ -640,7 +639,7 @@ Result<Sequence> fn_tokenize(Call& c) {
     SharedText pattern = TOVIK_TRY(one_string(c.doc(), c.arg(1)));
     std::string flags;
     if (c.arity() == 3) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(2)));
-    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
+    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags, c.ev.budget));
     TOVIK_TRY_VOID(refuse_empty_match(c.ev, rx));
     std::string_view text = *input;
     if (text.empty()) return out;
@@ -691,26 +690,52 @@ Result<std::string> translate_regex(std::string_view pattern, std::string_view f
     return out;
 }
 
-Result<Compiled> build_regex(std::string_view pattern, std::string_view flags) {
-    for (char f : flags) {
-        if (std::string_view("imqsx").find(f) == std::string_view::npos) {
-            return std::unexpected(Error("FORX0001", fmt::format("invalid regex flag '{}'", f)));
-        }
-    }
-    std::string key = std::string(flags) + '\x01' + std::string(pattern);
-    auto& cache = regex_cache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+namespace {
+
+// Charges the work of compiling `bytes` bytes; false, the budget spent, when it cannot pay.
+bool charge_compile(EvalBudget* budget, std::size_t bytes) {
+    return !budget || budget->take_steps(bytes / COMPILE_BYTES_PER_STEP + 1);
+}
+
+// The expression a pattern compiles to, or the error it was refused with.
+Result<Compiled> compile_regex(std::string_view pattern, std::string_view flags,
+                               EvalBudget* budget) {
     std::size_t groups = 0;
     std::string translated = TOVIK_TRY(translate_regex(pattern, flags, &groups));
+    if (!charge_compile(budget, translated.size()))
+        return std::unexpected(eval::budget_error(*budget));
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
                       PCRE2_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
     if (!code) return std::unexpected(forx2(fmt::format("invalid regex: {}", pcre_message(error))));
-    Compiled compiled{std::shared_ptr<pcre2_code>(code, pcre2_code_free), groups};
-    if (cache.size() > CACHE_LIMIT) cache.clear();
-    cache.insert_or_assign(std::move(key), compiled);
+    return Compiled{std::shared_ptr<pcre2_code>(code, pcre2_code_free), groups};
+}
+
+}  // namespace
+
+Result<Compiled> build_regex(std::string_view pattern, std::string_view flags, EvalBudget* budget) {
+    for (char f : flags) {
+        if (std::string_view("imqsx").find(f) == std::string_view::npos) {
+            return std::unexpected(Error("FORX0001", fmt::format("invalid regex flag '{}'", f)));
+        }
+    }
+    std::string key = std::string(flags) + '\x01' + std::string(pattern);
+    RegexCache& cache = regex_cache();
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) return it->second;
+    if (!charge_compile(budget, pattern.size()))
+        return std::unexpected(eval::budget_error(*budget));
+    Result<Compiled> compiled = compile_regex(pattern, flags, budget);
+    // A budget that could not pay says nothing of the pattern.
+    if (budget && budget->spent()) return compiled;
+    if (key.size() > RegexCache::KEY_BYTES) return compiled;
+    if (cache.size() > RegexCache::LIMIT || cache.key_bytes + key.size() > RegexCache::KEY_BYTES) {
+        cache.entries.clear();
+        cache.key_bytes = 0;
+    }
+    cache.key_bytes += key.size();
+    cache.entries.insert_or_assign(std::move(key), compiled);
     return compiled;
 }
 

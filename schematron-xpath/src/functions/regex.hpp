@@ -19,13 +19,30 @@ struct Compiled {
 };
 
 // This thread's cache: flags, U+0001 and the pattern to the compiled
-// expression; emptied when an insertion finds more than 511 entries.
-std::unordered_map<std::string, Compiled>& regex_cache();
+// expression, or to the error of a pattern the translation or the engine
+// refused (a pattern met on every node is refused once, not on every call);
+// emptied when an insertion finds more than 511 entries or its keys would
+// pass KEY_BYTES (a longer key is not kept).
+struct RegexCache {
+    static constexpr std::size_t LIMIT = 511;
+    static constexpr std::size_t KEY_BYTES = std::size_t{8} << 20;
+    std::unordered_map<std::string, Result<Compiled>> entries;
+    std::size_t key_bytes = 0;
+
+    std::size_t size() const { return entries.size(); }
+};
+RegexCache& regex_cache();
 
 // The pattern in PCRE2 syntax; FORX0002 for a pattern the translation refuses.
 Result<std::string> translate_regex(std::string_view pattern, std::string_view flags,
                                     std::size_t* groups);
-Result<Compiled> build_regex(std::string_view pattern, std::string_view flags);
+// The compiled expression, from the cache or made and cached. Under a budget,
+// making it is work of the run: a step per COMPILE_BYTES_PER_STEP bytes of
+// the pattern and of its translation, charged before each; a budget that
+// cannot pay fails with its error and nothing is cached.
+inline constexpr std::size_t COMPILE_BYTES_PER_STEP = 8;
+Result<Compiled> build_regex(std::string_view pattern, std::string_view flags,
+                             EvalBudget* budget = nullptr);
 bool has_backref(std::string_view pattern);
 
 }  // namespace schematron_xpath::functions
