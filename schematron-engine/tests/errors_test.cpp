@@ -58,10 +58,10 @@ TEST(Errors, TheRunStopsAtItsFirstEvaluationPastTheBudget) {
 // line and is counted, but the report keeps the first errors only, each citing its test
 // shortened, and counts the rest.
 TEST(Errors, ARunKeepsABoundedNumberOfErrorsEachShort) {
-    const auto s = load(schema(
-        fmt::format("<pattern><rule context='l'><assert test=\"matches(., '{}')\" id='a'/>"
-                    "<assert test=\"matches(., '{}')\" id='b'/></rule></pattern>",
-                    too_large_pattern('a'), too_large_pattern('c'))));
+    const auto s = load(
+        schema(fmt::format("<pattern><rule context='l'><assert test=\"matches(., '{}')\" id='a'/>"
+                           "<assert test=\"matches(., '{}')\" id='b'/></rule></pattern>",
+                           too_large_pattern('a'), too_large_pattern('c'))));
     for (const std::size_t lines : {300u, 10'000u}) {
         const std::size_t base = tovik_common::resident::reset_peak();
         const auto r = run(s, numbered_lines(lines));
@@ -74,9 +74,10 @@ TEST(Errors, ARunKeepsABoundedNumberOfErrorsEachShort) {
         const std::string shown_a = "context 'l', test 'matches(., 'abababab";
         for (std::size_t i = 0; i < errs.size(); ++i) {
             EXPECT_LT(errs[i].size(), 400u) << errs[i].substr(0, 400);
-            EXPECT_TRUE(errs[i].starts_with(i % 2 == 0 ? shown_a : "context 'l', test 'matches(., 'cbcb"))
+            EXPECT_TRUE(
+                errs[i].starts_with(i % 2 == 0 ? shown_a : "context 'l', test 'matches(., 'cbcb"))
                 << errs[i].substr(0, 100);
-            EXPECT_NE(errs[i].find("… | FORX0002: invalid regex: "), std::string::npos)
+            EXPECT_NE(errs[i].find("…' | FORX0002: invalid regex: "), std::string::npos)
                 << errs[i].substr(0, 400);
         }
         EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{64} << 20) << lines;
