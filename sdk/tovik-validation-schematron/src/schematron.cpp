@@ -264,12 +264,14 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     if (report.budget_spent && !report.events.empty())
         if (const auto* error = schematron_engine::event_as<event::Error>(report.events.back()))
             budget_error = &error->message;
-    std::size_t error_events = 0;
+    // The report keeps the first errors of a run and counts the rest.
+    std::uint64_t error_events = report.errors_left_out;
     const std::string* first_error = nullptr;
     for (const schematron_engine::Event& e : report.events) {
         if (const auto* error = schematron_engine::event_as<event::Error>(e)) {
             if (budget_error && error->message == *budget_error) continue;
-            if (error_events++ == 0) first_error = &error->message;
+            if (!first_error) first_error = &error->message;
+            ++error_events;
         }
     }
     if (budget_error) {
@@ -280,7 +282,7 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     }
 
     ValidatorStatus status = ValidatorStatus::passed();
-    if (error_events > 0) {
+    if (first_error) {
         status = ValidatorStatus::errored(
             Cause{CauseKind::EngineFailed,
                   fmt::format("{} XPath runtime errors, first: {}", error_events, *first_error)});
