@@ -45,7 +45,7 @@ TEST(Errors, TheRunStopsAtItsFirstEvaluationPastTheBudget) {
         EXPECT_TRUE(r.budget_spent) << lines;
         // One error says the budget is spent, and nothing after it was evaluated.
         const auto errs = errors(r);
-        ASSERT_EQ(errs.size(), 1u) << lines << ": " << errs[1];
+        ASSERT_EQ(errs.size(), 1u) << lines << ": " << (errs.size() > 1 ? errs[1] : "");
         EXPECT_TRUE(errs[0].starts_with(BUDGET_ERROR)) << errs[0];
         EXPECT_LT(r.events.size(), 100u) << lines;
         EXPECT_LT(r.rules_fired, 100u) << lines;
@@ -82,6 +82,21 @@ TEST(Errors, ARunKeepsABoundedNumberOfErrorsEachShort) {
         }
         EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{64} << 20) << lines;
     }
+}
+
+// An error that quotes a value of the document quotes its start.
+TEST(Errors, AnErrorQuotesAValueShortened) {
+    const auto s =
+        load(schema("<pattern><rule context='l'><assert test='xs:decimal(.) &gt; 0' id='d'/></rule>"
+                    "</pattern>"));
+    const auto r = run(s, "<r><l>" + std::string(100'000, 'x') + "</l></r>");
+    const auto errs = errors(r);
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_TRUE(errs[0].starts_with(
+        "context 'l', test 'xs:decimal(.) > 0' | FORG0001: cannot cast 'xxxxxxxxxx"))
+        << errs[0].substr(0, 100);
+    EXPECT_LT(errs[0].size(), 1100u);
+    EXPECT_TRUE(errs[0].ends_with("x\u2026")) << errs[0].substr(errs[0].size() - 20);
 }
 
 // Compiling a pattern is work of the run: a rule set that makes a new pattern the engine

@@ -223,9 +223,10 @@ struct ValidationReport {
     // past it, and the last event is the budget's error (place "schema"), the
     // only one the run records of it.
     bool budget_spent = false;
-    // A run keeps this many Error events (the budget's error besides): a rule
-    // set that fails on every node of a large document would otherwise hold an
-    // error per node and check. The errors past them are counted here.
+    // A run keeps at most MAX_ERRORS Error events besides the budget's
+    // (errors_kept of them) and counts the errors past them in
+    // errors_left_out: a rule set that fails on every node of a large document
+    // would otherwise hold an error per node and check.
     static constexpr std::size_t MAX_ERRORS = 1000;
     std::uint64_t errors_kept = 0;
     std::uint64_t errors_left_out = 0;
