@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tovik_common/resident.hpp>
+
 #include "../src/functions/regex.hpp"
 
 namespace {
@@ -121,6 +123,20 @@ TEST(RegexCache, RefusedPatternsAreRememberedAndCompilingIsCharged) {
     // Nothing was learnt of the pattern: with room in the budget it is compiled.
     schematron_xpath::EvalBudget enough(1'000'000, 1 << 20);
     EXPECT_EQ(fx::build_regex(large + "c", "", &enough).error().code, "FORX0002");
+}
+
+// An escape of a few bytes may translate to a class of some 200: under a budget the
+// translation stops once it is longer than the budget could pay to compile.
+TEST(RegexCache, ATranslationStopsWhereTheBudgetCouldNotPay) {
+    std::string names;
+    for (int i = 0; i < 1'000'000; ++i) names += "\\i";
+    schematron_xpath::EvalBudget budget(1'000'000, 1 << 20);
+    const std::size_t base = tovik_common::resident::reset_peak();
+    auto r = fx::build_regex(names, "", &budget);
+    EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{48} << 20);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().code, "XPDY0130");
+    EXPECT_TRUE(budget.spent());
 }
 
 }  // namespace

@@ -115,17 +115,20 @@ std::string strip_whitespace(std::string_view pattern) {
 
 class Translator {
   public:
-    Translator(std::string_view pattern, std::string_view flags)
+    Translator(std::string_view pattern, std::string_view flags, std::size_t limit)
         : p_(pattern),
+          limit_(limit),
           dot_all_(flags.find('s') != std::string_view::npos),
           multi_(flags.find('m') != std::string_view::npos),
           icase_(flags.find('i') != std::string_view::npos) {}
 
+    // The translation; it stops early once it passes the limit (over_limit()).
     Result<std::string> run() {
-        while (i_ < p_.size()) TOVIK_TRY_VOID(step());
+        while (i_ < p_.size() && !over_limit()) TOVIK_TRY_VOID(step());
         return std::move(out_);
     }
     std::size_t groups() const { return groups_; }
+    bool over_limit() const { return out_.size() > limit_; }
 
   private:
     Result<void> step() {
@@ -411,6 +414,7 @@ class Translator {
     }
 
     std::string_view p_;
+    std::size_t limit_;
     std::size_t i_ = 0;
     std::string out_;
     std::size_t groups_ = 0;
@@ -680,11 +684,20 @@ bool has_backref(std::string_view pattern) {
 }
 
 Result<std::string> translate_regex(std::string_view pattern, std::string_view flags,
-                                    std::size_t* groups) {
+                                    std::size_t* groups, EvalBudget* budget) {
     std::string source = flags.find('x') != std::string_view::npos ? strip_whitespace(pattern)
                                                                    : std::string(pattern);
-    Translator t(source, flags);
+    // A translation may be far longer than its pattern (each \i is a class of some 200
+    // bytes): under a budget it stops once it passes what the budget could pay to compile.
+    const std::size_t limit =
+        budget ? (budget->steps() - budget->steps_used()) * COMPILE_BYTES_PER_STEP
+               : std::string::npos;
+    Translator t(source, flags, limit);
     std::string out = TOVIK_TRY(t.run());
+    if (t.over_limit()) {
+        budget->take_steps(budget->steps() - budget->steps_used() + 1);
+        return std::unexpected(eval::budget_error(*budget));
+    }
     if (groups) *groups = t.groups();
     if (flags.find('i') != std::string_view::npos) out = "(?i)" + out;
     return out;
@@ -701,7 +714,7 @@ bool charge_compile(EvalBudget* budget, std::size_t bytes) {
 Result<Compiled> compile_regex(std::string_view pattern, std::string_view flags,
                                EvalBudget* budget) {
     std::size_t groups = 0;
-    std::string translated = TOVIK_TRY(translate_regex(pattern, flags, &groups));
+    std::string translated = TOVIK_TRY(translate_regex(pattern, flags, &groups, budget));
     if (!charge_compile(budget, translated.size()))
         return std::unexpected(eval::budget_error(*budget));
     int error = 0;

@@ -33,14 +33,19 @@ struct RegexCache {
 };
 RegexCache& regex_cache();
 
-// The pattern in PCRE2 syntax; FORX0002 for a pattern the translation refuses.
-Result<std::string> translate_regex(std::string_view pattern, std::string_view flags,
-                                    std::size_t* groups);
-// The compiled expression, from the cache or made and cached. Under a budget,
-// making it is work of the run: a step per COMPILE_BYTES_PER_STEP bytes of
-// the pattern and of its translation, charged before each; a budget that
-// cannot pay fails with its error and nothing is cached.
+// Under a budget, making an expression is work of the run: a step per this many bytes of
+// the pattern and of its translation.
 inline constexpr std::size_t COMPILE_BYTES_PER_STEP = 8;
+
+// The pattern in PCRE2 syntax; FORX0002 for a pattern the translation refuses.
+// Under a budget, a translation longer than the budget could pay to compile
+// spends it and fails with its error, as soon as it is that long.
+Result<std::string> translate_regex(std::string_view pattern, std::string_view flags,
+                                    std::size_t* groups, EvalBudget* budget = nullptr);
+// The compiled expression, from the cache or made and cached. Under a budget
+// the pattern is charged before it is translated and the translation before
+// it is compiled; a budget that cannot pay fails with its error and nothing
+// is cached.
 Result<Compiled> build_regex(std::string_view pattern, std::string_view flags,
                              EvalBudget* budget = nullptr);
 bool has_backref(std::string_view pattern);
