@@ -412,6 +412,80 @@ void BM_Engine_StepsOfALargeDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_Engine_StepsOfALargeDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Rule sets whose every evaluation fails, on invoices of 300 and 10,000 lines: /0 a message
+// of 10,000 value-ofs on every line, each some work, so that the budget is spent within the
+// first lines; /1 two patterns the regular-expression engine refuses as too large (40,000
+// characters each), one assert each on every line. The time of a run and, in a child
+// process, its peak, beside the CEN UBL rules on the same invoice (ordinary_MB) and the
+// process with nothing run (anchor_MB); the time anchor is BM_Engine_CenUbl_Example1.
+// A run stops at its first evaluation past the budget, keeps the first 1,000 errors (each
+// citing its expression shortened) and counts the rest, and a refused pattern is refused
+// once per thread.
+//
+// Figures (release, a loaded machine, the anchor BM_Engine_CenUbl_Example1 0.73 to 0.81 ms
+// in every run), 300 / 10,000 lines. Before: /0 3,477 and 12,532 errors (every value-of of
+// the message that spent the budget, then the tests of later lines), 0.37 s at 32 MB and
+// 5.4 s at 79 MB; /1 600 and 20,000 errors of 40 KB each, 0.40 s at 39 MB and 13.2 s at
+// 830 MB (ordinary 15 and 68 MB). After: /0 one error (the budget's), 4 and 22 events,
+// 0.41 s at 30 MB and 5.4 s at 74 MB (ordinary 31 and 85 MB); /1 600 and 1,000 errors
+// kept (19,000 counted), 7 ms at 16 MB and 0.16 s at 61 MB.
+void BM_Engine_FailingEverywhere(benchmark::State& state) {
+    const bool regex = state.range(0) == 1;
+    std::string rules;
+    if (!regex) {
+        std::string message;
+        for (int i = 0; i < 10'000; ++i)
+            message += "<value-of select=\"count(for $i in 1 to 500 return $i)\"/>";
+        rules = "<rule context='cac:InvoiceLine'><report test='true()' id='v'>" + message +
+                "</report></rule>";
+    } else {
+        std::string a, c;
+        for (int i = 0; i < 20'000; ++i) a += "ab", c += "cb";
+        rules = "<rule context='cac:InvoiceLine'><assert test=\"matches(., '" + a +
+                "')\" id='a'/><assert test=\"matches(., '" + c + "')\" id='c'/></rule>";
+    }
+    auto s = schematron::Schematron::from_files(
+        "failing.sch", [&](std::string_view) -> std::optional<std::string> {
+            return "<schema xmlns='http://purl.oclc.org/dsdl/schematron' queryBinding='xslt2'>"
+                   "<ns prefix='cac' uri='urn:oasis:names:specification:ubl:schema:xsd:"
+                   "CommonAggregateComponents-2'/><pattern>" +
+                   rules + "</pattern></schema>";
+        });
+    if (!s) return state.SkipWithError("the rule set does not compile");
+    const std::string text = example1_lines(static_cast<std::size_t>(state.range(1)));
+    const auto& ordinary = cen_ubl();
+    malloc_trim(0);
+    state.counters["peak_MB"] =
+        child_peak_mb([&] { benchmark::DoNotOptimize(s->validate_str(text)); });
+    state.counters["ordinary_MB"] =
+        child_peak_mb([&] { benchmark::DoNotOptimize(ordinary.validate_str(text)); });
+    state.counters["anchor_MB"] = child_peak_mb([] {});
+    std::size_t events = 0, errors = 0, left_out = 0;
+    bool spent = false;
+    for (auto _ : state) {
+        auto report = s->validate_str(text);
+        if (report) {
+            events = report->events.size();
+            errors = 0;
+            for (const auto& e : report->events)
+                errors +=
+                    schematron_engine::event_as<schematron_engine::event::Error>(e) != nullptr;
+            left_out = report->errors_left_out;
+            spent = report->budget_spent;
+        }
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["errors"] = static_cast<double>(errors);
+    state.counters["errors_left_out"] = static_cast<double>(left_out);
+    state.counters["budget_spent"] = spent;
+}
+BENCHMARK(BM_Engine_FailingEverywhere)
+    ->ArgNames({"regex", "lines"})
+    ->ArgsProduct({{0, 1}, {300, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 void BM_SaxonHE_CenUbl_10MB(benchmark::State& state) {
     if (!have_java()) return state.SkipWithError("java or Saxon-HE not installed");
     for (auto _ : state) {

@@ -94,11 +94,6 @@ struct MessageBuffers {
     }
 };
 
-void add_error(ValidationReport& report, std::string place, const value::Error& error) {
-    report.events.push_back(
-        std::make_shared<const event::Error>(event::Error{std::move(place), error.display()}));
-}
-
 }  // namespace
 
 namespace detail {
@@ -128,16 +123,20 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
                         NodeId node, const VarEnv& env, const xp::KeyIndex& keys,
                         ValidationReport& report, MessageBuffers& out) {
     std::size_t mark = out.text.size() + out.markup.size();
-    // Charges what was added since the last charge; false, with the budget's error recorded,
-    // when the budget is spent.
+    // Charges what was added since the last charge; false when the budget is spent (the run
+    // says so when it ends).
     const auto charged = [&] {
         const std::size_t now = out.text.size() + out.markup.size();
         const bool ok = charge(now - mark, now);
         mark = now;
-        if (!ok)
-            if (const auto* budget = active_budget())
-                add_error(report, "message", xp::eval::budget_error(*budget));
         return ok;
+    };
+    // An evaluation failed: recorded, and the message stops when it failed for the budget.
+    const auto failed = [&](std::string_view what, const XPath& expr, const value::Error& error) {
+        add_error(
+            report, [&] { return fmt::format("{} '{}'", what, cite(expr.source())); },
+            error.display());
+        return budget_spent();
     };
     for (const CompiledPart& part : parts) {
         if (const auto* t = std::get_if<CompiledPart::Text>(&part.part)) {
@@ -148,14 +147,13 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
             auto s = n->path.eval_string(v.mk_ctx(document, node, env, keys));
             if (s) {
                 out.append(*s);
-            } else {
-                add_error(report, fmt::format("name/@path '{}'", n->path.source()), s.error());
+            } else if (failed("name/@path", n->path, s.error())) {
+                return;
             }
         } else if (const auto* val = std::get_if<CompiledPart::ValueOf>(&part.part)) {
             auto items = val->select.eval(v.mk_ctx(document, node, env, keys));
             if (!items) {
-                add_error(report, fmt::format("value-of '{}'", val->select.source()),
-                          items.error());
+                if (failed("value-of", val->select, items.error())) return;
                 continue;
             }
             for (std::size_t i = 0; i < items->size() && !out.cut; ++i) {
@@ -166,7 +164,7 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
         } else if (const auto* c = std::get_if<CompiledPart::CopyOf>(&part.part)) {
             auto items = c->select.eval(v.mk_ctx(document, node, env, keys));
             if (!items) {
-                add_error(report, fmt::format("copy-of '{}'", c->select.source()), items.error());
+                if (failed("copy-of", c->select, items.error())) return;
                 continue;
             }
             for (std::size_t i = 0; i < items->size() && !out.cut; ++i) {
@@ -183,8 +181,7 @@ void build_message_into(const Validator& v, const CompiledParts& parts, const Do
             build_message_into(v, std::get<CompiledPart::Group>(part.part).parts, document, node,
                                env, keys, report, out);
             mark = out.text.size() + out.markup.size();
-            if (const auto* budget = active_budget(); (budget && budget->spent()) || out.cut)
-                return;
+            if (budget_spent() || out.cut) return;
             continue;
         }
         if (!charged() || out.cut) return;

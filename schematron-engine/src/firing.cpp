@@ -104,13 +104,13 @@ struct PatternRun {
     void add_rule_error(unsigned r, const value::Error& error) {
         if (error_reported[r]) return;
         error_reported[r] = true;
-        report.events.push_back(std::make_shared<const event::Error>(
-            event::Error{*pattern.rules[r].context, error.display()}));
+        detail::add_error(
+            report, [&] { return detail::cite(*pattern.rules[r].context); }, error.display());
     }
 
     void select() {
         const bool diff = matcher_diff_enabled();
-        for (unsigned r = 0; r < pattern.rules.size(); ++r) {
+        for (unsigned r = 0; r < pattern.rules.size() && !detail::budget_spent(); ++r) {
             const RuleMatcher& m = pattern.rules[r].matcher;
             const bool scan = std::holds_alternative<RuleMatcher::Scan>(m.matcher);
             if (!scan && !diff) continue;
@@ -181,6 +181,7 @@ struct PatternRun {
                 ref.markup = std::move(m.markup);
             }
             out.push_back(std::move(ref));
+            if (detail::budget_spent()) break;
         }
         return out;
     }
@@ -212,9 +213,15 @@ struct PatternRun {
             if (!b) {
                 ++report.check_errors;
                 ++cov.errors;
-                report.events.push_back(std::make_shared<const event::Error>(event::Error{
-                    fmt::format("context '{}', test '{}'", *rule.context, *a.test_text),
-                    b.error().display()}));
+                detail::add_error(
+                    report,
+                    [&] {
+                        return fmt::format("context '{}', test '{}'", detail::cite(*rule.context),
+                                           detail::cite(*a.test_text));
+                    },
+                    b.error().display());
+                // The run stops at the first evaluation past its budget.
+                if (detail::budget_spent()) return;
                 continue;
             }
             const auto& subject = a.subject ? a.subject : rule.subject;
@@ -237,6 +244,7 @@ struct PatternRun {
                     report.events.push_back(
                         std::make_shared<const event::CheckFired>(std::move(fired)));
                 }
+                if (detail::budget_spent()) return;
                 continue;
             }
             ++report.checks_passed;
@@ -341,6 +349,7 @@ struct PatternRun {
                 parent ? element_names[*parent] : schematron_xml::intern::NO_NAME;
             bool claimed = false;
             for (unsigned r : candidates) {
+                if (detail::budget_spent()) return;
                 const CompiledRule& rule = pattern.rules[r];
                 bool matched;
                 if (const auto* a = std::get_if<RuleMatcher::Anchored>(&rule.matcher.matcher)) {

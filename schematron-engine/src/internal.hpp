@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <schematron_engine/validator.hpp>
@@ -70,6 +71,32 @@ class BudgetScope {
   private:
     schematron_xpath::EvalBudget* previous_;
 };
+
+// Whether the run on this thread has spent its budget: it stops at the first
+// evaluation past it, and records the budget's error once, when it ends.
+bool budget_spent();
+
+// An expression or a message as an error cites it: whole up to CITED_BYTES,
+// else its start and an ellipsis. An expression may be as long as a rule set
+// makes it, and a message may quote a value of the document.
+inline constexpr std::size_t CITED_BYTES = 120;
+inline constexpr std::size_t CITED_MESSAGE_BYTES = 1000;
+std::string cite(std::string_view text, std::size_t bytes = CITED_BYTES);
+
+// Records an Error event, unless the budget is spent (every evaluation fails
+// then, for the one reason the run states at its end) or the report already
+// keeps ValidationReport::MAX_ERRORS (counted as left out). `place` gives the
+// place and is called only for an error that is kept.
+void add_error_event(ValidationReport& report, std::string place, std::string_view message);
+template <typename Place>
+void add_error(ValidationReport& report, Place&& place, std::string_view message) {
+    if (budget_spent()) return;
+    if (report.errors_kept >= ValidationReport::MAX_ERRORS) {
+        ++report.errors_left_out;
+        return;
+    }
+    add_error_event(report, std::forward<Place>(place)(), message);
+}
 
 SharedText share(std::string text);
 OptShared share(const std::optional<std::string>& text);

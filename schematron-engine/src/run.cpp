@@ -23,11 +23,6 @@ constexpr std::string_view DEFAULT = "#DEFAULT";
 constexpr std::string_view SCHEMA_PARAMETERS[] = {"archiveDirParameter", "archiveNameParameter",
                                                   "fileDirParameter", "fileNameParameter"};
 
-void add_error(ValidationReport& report, std::string place, std::string message) {
-    report.events.push_back(
-        std::make_shared<const event::Error>(event::Error{std::move(place), std::move(message)}));
-}
-
 std::optional<std::string> text_of(const OptShared& s) {
     if (!s) return std::nullopt;
     return **s;
@@ -42,12 +37,15 @@ xp::KeyIndex Validator::build_key_index(const Document& document, ValidationRepo
     for (const CompiledKey& key : keys) {
         auto& entries = index[key.name];
         for (NodeId root : roots) {
+            if (detail::budget_spent()) return index;
             auto ctx = xp::EvalContext::with_item(document, value::XItem::node(root));
             ctx.functions = std::cref(functions);
             ctx.budget = detail::active_budget();
             auto matched = key.match_selector.eval(ctx);
             if (!matched) {
-                add_error(report, fmt::format("xsl:key '{}'", key.name), matched.error().display());
+                detail::add_error(
+                    report, [&] { return fmt::format("xsl:key '{}'", detail::cite(key.name)); },
+                    matched.error().display());
                 continue;
             }
             for (const value::XItem& item : *matched) {
@@ -61,8 +59,13 @@ xp::KeyIndex Validator::build_key_index(const Document& document, ValidationRepo
                         for (const auto& u : *used)
                             values.push_back(value::string_of_item(document, u));
                     } else {
-                        add_error(report, fmt::format("xsl:key '{}' use expression", key.name),
-                                  used.error().display());
+                        detail::add_error(
+                            report,
+                            [&] {
+                                return fmt::format("xsl:key '{}' use expression",
+                                                   detail::cite(key.name));
+                            },
+                            used.error().display());
                     }
                 } else if (key.text) {
                     values.push_back(*key.text);
@@ -149,8 +152,13 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
         for (const m::Let& let : ph->lets) {
             auto name = resolve_var_name(let.name, statics);
             if (!name) {
-                add_error(report, fmt::format("phase '{}' let '{}'", ph->id, let.name),
-                          name.error());
+                detail::add_error(
+                    report,
+                    [&] {
+                        return fmt::format("phase '{}' let '{}'", detail::cite(ph->id),
+                                           detail::cite(let.name));
+                    },
+                    name.error());
                 continue;
             }
             value::Result<xp::Sequence> result = xp::Sequence{};
@@ -190,25 +198,28 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
             run_pattern_rules(p, document, pattern_env, keys_index, options, report, locations);
             continue;
         }
-        const std::string place =
-            fmt::format("pattern/@documents '{}'", p.documents_text.value_or(""));
+        const auto place = [&] {
+            return fmt::format("pattern/@documents '{}'",
+                               detail::cite(p.documents_text.value_or("")));
+        };
         auto names = p.documents->eval(mk_ctx(document, 0, pattern_env, keys_index));
         if (!names) {
-            add_error(report, place, names.error().display());
+            detail::add_error(report, place, names.error().display());
             continue;
         }
         for (const value::XItem& item : *names) {
+            if (budget.spent()) break;
             const std::string s = value::string_of_item(document, item);
             auto text = detail::read_subordinate(s, source);
             if (!text) {
-                add_error(report, place, text.error());
+                detail::add_error(report, place, text.error());
                 continue;
             }
             auto sub = Document::parse(*text);
             if (!sub) {
-                add_error(report, place,
-                          fmt::format("cannot parse subordinate document {}: {}", s,
-                                      sub.error().display()));
+                detail::add_error(report, place,
+                                  fmt::format("cannot parse subordinate document {}: {}", s,
+                                              sub.error().display()));
                 continue;
             }
             const xp::KeyIndex sub_keys = build_key_index(*sub, report);
@@ -222,7 +233,8 @@ CompileResult<ValidationReport> Validator::validate_with(const Document& documen
     }
     if (budget.spent()) {
         report.budget_spent = true;
-        add_error(report, "schema", xp::eval::budget_error(budget).display());
+        report.events.push_back(std::make_shared<const event::Error>(
+            event::Error{"schema", xp::eval::budget_error(budget).display()}));
     }
     return report;
 }

@@ -36,6 +36,21 @@ BudgetScope::BudgetScope(xp::EvalBudget& budget) : previous_(ACTIVE_BUDGET) {
 }
 BudgetScope::~BudgetScope() { ACTIVE_BUDGET = previous_; }
 
+bool budget_spent() { return ACTIVE_BUDGET && ACTIVE_BUDGET->spent(); }
+
+std::string cite(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) return std::string(text);
+    // Cut between characters.
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return std::string(text.substr(0, bytes)) + "\u2026";
+}
+
+void add_error_event(ValidationReport& report, std::string place, std::string_view message) {
+    ++report.errors_kept;
+    report.events.push_back(std::make_shared<const event::Error>(
+        event::Error{std::move(place), cite(message, CITED_MESSAGE_BYTES)}));
+}
+
 }  // namespace detail
 
 VarEnv::VarEnv()

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tovik_common/resident.hpp>
+
 #include "../src/functions/regex.hpp"
 
 namespace {
@@ -94,6 +96,47 @@ TEST(RegexCache, FlagsAreCheckedAndTheCacheStaysBounded) {
     EXPECT_EQ(fx::build_regex("(a)(b)", "")->groups, 2u);
     EXPECT_TRUE(fx::has_backref("(a)\\1"));
     EXPECT_FALSE(fx::has_backref("\\\\1"));
+}
+
+// A pattern the engine refuses is refused once per thread, not on every call; compiling is
+// work that a run's budget pays for, and one that cannot pay fails with the budget's error.
+TEST(RegexCache, RefusedPatternsAreRememberedAndCompilingIsCharged) {
+    std::string large;
+    for (int i = 0; i < 20'000; ++i) large += "ab";
+    schematron_xpath::EvalBudget budget(1'000'000, 1 << 20);
+    auto refused = fx::build_regex(large, "", &budget);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().display(),
+              "FORX0002: invalid regex: regular expression is too large");
+    const std::uint64_t charged = budget.steps_used();
+    EXPECT_GE(charged, 2 * large.size() / fx::COMPILE_BYTES_PER_STEP);
+    auto again = fx::build_regex(large, "", &budget);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_EQ(again.error().display(), refused.error().display());
+    EXPECT_EQ(budget.steps_used(), charged);
+
+    schematron_xpath::EvalBudget small(1'000, 1 << 20);
+    auto unpaid = fx::build_regex(large + "c", "", &small);
+    ASSERT_FALSE(unpaid.has_value());
+    EXPECT_EQ(unpaid.error().code, "XPDY0130");
+    EXPECT_TRUE(small.spent());
+    // Nothing was learnt of the pattern: with room in the budget it is compiled.
+    schematron_xpath::EvalBudget enough(1'000'000, 1 << 20);
+    EXPECT_EQ(fx::build_regex(large + "c", "", &enough).error().code, "FORX0002");
+}
+
+// An escape of a few bytes may translate to a class of some 200: under a budget the
+// translation stops once it is longer than the budget could pay to compile.
+TEST(RegexCache, ATranslationStopsWhereTheBudgetCouldNotPay) {
+    std::string names;
+    for (int i = 0; i < 1'000'000; ++i) names += "\\i";
+    schematron_xpath::EvalBudget budget(1'000'000, 1 << 20);
+    const std::size_t base = tovik_common::resident::reset_peak();
+    auto r = fx::build_regex(names, "", &budget);
+    EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{48} << 20);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().code, "XPDY0130");
+    EXPECT_TRUE(budget.spent());
 }
 
 }  // namespace

@@ -219,10 +219,17 @@ struct ValidationReport {
     std::uint64_t asserts_failed = 0;
     std::uint64_t reports_fired = 0;
     std::uint64_t check_errors = 0;
-    // The run's work budget was spent: the run stopped there, every evaluation
-    // after it failed with the budget's error, and the last event is that
-    // error (place "schema").
+    // The run's work budget was spent: the run stopped at the first evaluation
+    // past it, and the last event is the budget's error (place "schema"), the
+    // only one the run records of it.
     bool budget_spent = false;
+    // A run keeps at most MAX_ERRORS Error events besides the budget's
+    // (errors_kept of them) and counts the errors past them in
+    // errors_left_out: a rule set that fails on every node of a large document
+    // would otherwise hold an error per node and check.
+    static constexpr std::size_t MAX_ERRORS = 1000;
+    std::uint64_t errors_kept = 0;
+    std::uint64_t errors_left_out = 0;
 };
 
 struct RunOptions {

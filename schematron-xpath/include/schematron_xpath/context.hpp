@@ -109,18 +109,16 @@ using FunctionTable = std::unordered_map<FunctionKey, UserFunction, FunctionKeyH
 
 // What the evaluations of one validation run may spend together: steps
 // (evaluations of an expression, of a nested expression or of a function
-// body) and the size of any one value they build (items and the text of a
-// single string). One budget per run and thread, handed to every context of
-// the run; once it is spent every further evaluation fails with XPDY0130, so
-// that a hostile rule set ends with one clear error instead of running on.
-// The budget grows with the document: a fixed part, and a part per node that
-// lets a node set of the whole document be built many times over. For a
-// caller's rule set the part per node stops growing (at 480,000 nodes, about
-// 90,000 lines of an invoice), so that no document buys a run of minutes.
-// The rule sets the program carries are its own and take steps that grow
-// with the document and no faster (the XRechnung rules about 1,100 a line):
-// their runs leave the part per node uncapped, so that they validate the
-// largest invoices the program opens (200,000 lines).
+// body, and the compiling of regular expressions) and the size of any one value they build (items
+// and the text of a single string). One budget per run and thread, handed to every context of the
+// run; once it is spent every further evaluation fails with XPDY0130, so that a hostile rule set
+// ends with one clear error instead of running on. The budget grows with the document: a fixed
+// part, and a part per node that lets a node set of the whole document be built many times over.
+// For a caller's rule set the part per node stops growing (at 480,000 nodes, about 90,000 lines of
+// an invoice), so that no document buys a run of minutes. The rule sets the program carries are its
+// own and take steps that grow with the document and no faster (the XRechnung rules about 1,100 a
+// line): their runs leave the part per node uncapped, so that they validate the largest invoices
+// the program opens (200,000 lines).
 //
 // Two further bounds do not grow with the document: the backtracking of
 // regular expressions, and the text of the messages of fired checks, which

@@ -70,7 +70,6 @@ constexpr std::uint64_t CALL_STEPS = 16'000'000;
 // evaluation takes), so that the budget bounds a rule set that spends its
 // time in matching as it bounds one that spends it in evaluating.
 constexpr std::uint64_t MATCH_STEPS_PER_STEP = 16;
-constexpr std::size_t CACHE_LIMIT = 511;
 
 Error forx2(std::string message) { return Error("FORX0002", std::move(message)); }
 
@@ -116,17 +115,20 @@ std::string strip_whitespace(std::string_view pattern) {
 
 class Translator {
   public:
-    Translator(std::string_view pattern, std::string_view flags)
+    Translator(std::string_view pattern, std::string_view flags, std::size_t limit)
         : p_(pattern),
+          limit_(limit),
           dot_all_(flags.find('s') != std::string_view::npos),
           multi_(flags.find('m') != std::string_view::npos),
           icase_(flags.find('i') != std::string_view::npos) {}
 
+    // The translation; it stops early once it passes the limit (over_limit()).
     Result<std::string> run() {
-        while (i_ < p_.size()) TOVIK_TRY_VOID(step());
+        while (i_ < p_.size() && !over_limit()) TOVIK_TRY_VOID(step());
         return std::move(out_);
     }
     std::size_t groups() const { return groups_; }
+    bool over_limit() const { return out_.size() > limit_; }
 
   private:
     Result<void> step() {
@@ -412,6 +414,7 @@ class Translator {
     }
 
     std::string_view p_;
+    std::size_t limit_;
     std::size_t i_ = 0;
     std::string out_;
     std::size_t groups_ = 0;
@@ -423,8 +426,8 @@ class Translator {
 
 }  // namespace
 
-std::unordered_map<std::string, Compiled>& regex_cache() {
-    thread_local std::unordered_map<std::string, Compiled> cache;
+RegexCache& regex_cache() {
+    thread_local RegexCache cache;
     return cache;
 }
 
@@ -528,7 +531,7 @@ Result<Sequence> fn_matches(Call& c) {
     SharedText pattern = TOVIK_TRY(one_string(c.doc(), c.arg(1)));
     std::string flags;
     if (c.arity() == 3) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(2)));
-    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
+    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags, c.ev.budget));
     bool hit = TOVIK_TRY(find(c.ev, rx, *input, 0));
     if (!hit && rx.groups > 0 && flags.find('i') != std::string::npos &&
         pattern->find("\\p") == std::string::npos && pattern->find("\\P") == std::string::npos &&
@@ -595,7 +598,7 @@ Result<Sequence> fn_replace(Call& c) {
     SharedText replacement = TOVIK_TRY(one_string(c.doc(), c.arg(2)));
     std::string flags;
     if (c.arity() == 4) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(3)));
-    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
+    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags, c.ev.budget));
     TOVIK_TRY_VOID(refuse_empty_match(c.ev, rx));
     std::string tmpl = TOVIK_TRY(replacement_template(*replacement, rx.groups));
     std::string out(input->size() + 64, '\0');
@@ -640,7 +643,7 @@ Result<Sequence> fn_tokenize(Call& c) {
     SharedText pattern = TOVIK_TRY(one_string(c.doc(), c.arg(1)));
     std::string flags;
     if (c.arity() == 3) flags = *TOVIK_TRY(one_string(c.doc(), c.arg(2)));
-    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags));
+    Compiled rx = TOVIK_TRY(build_regex(*pattern, flags, c.ev.budget));
     TOVIK_TRY_VOID(refuse_empty_match(c.ev, rx));
     std::string_view text = *input;
     if (text.empty()) return out;
@@ -681,36 +684,71 @@ bool has_backref(std::string_view pattern) {
 }
 
 Result<std::string> translate_regex(std::string_view pattern, std::string_view flags,
-                                    std::size_t* groups) {
+                                    std::size_t* groups, EvalBudget* budget) {
     std::string source = flags.find('x') != std::string_view::npos ? strip_whitespace(pattern)
                                                                    : std::string(pattern);
-    Translator t(source, flags);
+    // A translation may be far longer than its pattern (each \i is a class of some 200
+    // bytes): under a budget it stops once it passes what the budget could pay to compile.
+    const std::size_t limit =
+        budget ? (budget->steps() - budget->steps_used()) * COMPILE_BYTES_PER_STEP
+               : std::string::npos;
+    Translator t(source, flags, limit);
     std::string out = TOVIK_TRY(t.run());
+    if (t.over_limit()) {
+        budget->take_steps(budget->steps() - budget->steps_used() + 1);
+        return std::unexpected(eval::budget_error(*budget));
+    }
     if (groups) *groups = t.groups();
     if (flags.find('i') != std::string_view::npos) out = "(?i)" + out;
     return out;
 }
 
-Result<Compiled> build_regex(std::string_view pattern, std::string_view flags) {
-    for (char f : flags) {
-        if (std::string_view("imqsx").find(f) == std::string_view::npos) {
-            return std::unexpected(Error("FORX0001", fmt::format("invalid regex flag '{}'", f)));
-        }
-    }
-    std::string key = std::string(flags) + '\x01' + std::string(pattern);
-    auto& cache = regex_cache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+namespace {
+
+// Charges the work of compiling `bytes` bytes; false, the budget spent, when it cannot pay.
+bool charge_compile(EvalBudget* budget, std::size_t bytes) {
+    return !budget || budget->take_steps(bytes / COMPILE_BYTES_PER_STEP + 1);
+}
+
+// The expression a pattern compiles to, or the error it was refused with.
+Result<Compiled> compile_regex(std::string_view pattern, std::string_view flags,
+                               EvalBudget* budget) {
     std::size_t groups = 0;
-    std::string translated = TOVIK_TRY(translate_regex(pattern, flags, &groups));
+    std::string translated = TOVIK_TRY(translate_regex(pattern, flags, &groups, budget));
+    if (!charge_compile(budget, translated.size()))
+        return std::unexpected(eval::budget_error(*budget));
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code =
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
                       PCRE2_UTF | PCRE2_UCP | PCRE2_AUTO_CALLOUT, &error, &offset, nullptr);
     if (!code) return std::unexpected(forx2(fmt::format("invalid regex: {}", pcre_message(error))));
-    Compiled compiled{std::shared_ptr<pcre2_code>(code, pcre2_code_free), groups};
-    if (cache.size() > CACHE_LIMIT) cache.clear();
-    cache.insert_or_assign(std::move(key), compiled);
+    return Compiled{std::shared_ptr<pcre2_code>(code, pcre2_code_free), groups};
+}
+
+}  // namespace
+
+Result<Compiled> build_regex(std::string_view pattern, std::string_view flags, EvalBudget* budget) {
+    for (char f : flags) {
+        if (std::string_view("imqsx").find(f) == std::string_view::npos) {
+            return std::unexpected(Error("FORX0001", fmt::format("invalid regex flag '{}'", f)));
+        }
+    }
+    std::string key = std::string(flags) + '\x01' + std::string(pattern);
+    RegexCache& cache = regex_cache();
+    if (auto it = cache.entries.find(key); it != cache.entries.end()) return it->second;
+    if (!charge_compile(budget, pattern.size()))
+        return std::unexpected(eval::budget_error(*budget));
+    Result<Compiled> compiled = compile_regex(pattern, flags, budget);
+    // A budget that could not pay says nothing of the pattern.
+    if (budget && budget->spent()) return compiled;
+    if (key.size() > RegexCache::KEY_BYTES) return compiled;
+    if (cache.size() > RegexCache::LIMIT || cache.key_bytes + key.size() > RegexCache::KEY_BYTES) {
+        cache.entries.clear();
+        cache.key_bytes = 0;
+    }
+    cache.key_bytes += key.size();
+    cache.entries.insert_or_assign(std::move(key), compiled);
     return compiled;
 }
 

@@ -265,12 +265,14 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     if (report.budget_spent && !report.events.empty())
         if (const auto* error = schematron_engine::event_as<event::Error>(report.events.back()))
             budget_error = &error->message;
-    std::size_t error_events = 0;
+    // The report keeps the first errors of a run and counts the rest.
+    std::uint64_t error_events = report.errors_left_out;
     const std::string* first_error = nullptr;
     for (const schematron_engine::Event& e : report.events) {
         if (const auto* error = schematron_engine::event_as<event::Error>(e)) {
             if (budget_error && error->message == *budget_error) continue;
-            if (error_events++ == 0) first_error = &error->message;
+            if (!first_error) first_error = &error->message;
+            ++error_events;
         }
     }
     if (budget_error) {
@@ -281,10 +283,10 @@ ValidatorReport SchematronValidator::run(const einvoice_core::Step& step, std::s
     }
 
     ValidatorStatus status = ValidatorStatus::passed();
-    if (budget_error || error_events > 0) {
+    if (budget_error || first_error) {
         std::string why;
         if (budget_error) why = fmt::format("the check did not run to the end: {}", *budget_error);
-        if (error_events > 0)
+        if (first_error)
             why += fmt::format("{}{} XPath runtime errors, first: {}", why.empty() ? "" : "; ",
                                error_events, *first_error);
         status = ValidatorStatus::errored(Cause{CauseKind::EngineFailed, std::move(why)});

@@ -343,6 +343,34 @@ TEST(SchematronStep, ARunStoppedByItsBudgetKeepsItsFindings) {
     EXPECT_EQ(r.findings[1].message, "before the stop");
 }
 
+// A rule whose test fails on every item: the step counts every failure, also those the
+// engine's report counted without keeping them.
+std::span<const tovik_common::EmbeddedFile> failing_files() {
+    static const tovik_common::EmbeddedFile files[] = {
+        {"failing.sch",
+         R"sch(<schema xmlns="http://purl.oclc.org/dsdl/schematron" queryBinding="xslt2">
+  <pattern><rule context="item"><assert id="E-1" test="xs:decimal(.) &gt; 0">positive</assert></rule></pattern>
+</schema>)sch"}};
+    return files;
+}
+const einvoice_rules_core::RuleSchema FAILING{"Failing rules", "failing.sch", &failing_files};
+const einvoice_core::Step FAILING_STEP[] = {{&FAILING, nullptr}};
+const einvoice_core::Format FAILING_FORMAT{
+    "failing", "Failing", "",           "",      "",          {}, {}, &einvoice_catalog::UBL,
+    {},        {},        FAILING_STEP, nullptr, std::nullopt};
+
+TEST(SchematronStep, RuntimeErrorsAreCountedPastThoseTheReportKeeps) {
+    const SchematronValidator v(std::span(&FAILING_FORMAT, 1));
+    std::string xml = "<doc>";
+    for (int i = 0; i < 2500; ++i) xml += "<item>x</item>";
+    xml += "</doc>";
+    const auto r = v.validate(xml, FAILING_FORMAT, false)[0];
+    ASSERT_EQ(r.status.kind, core::StatusKind::Errored);
+    EXPECT_TRUE(r.status.cause->text.starts_with(
+        "2500 XPath runtime errors, first: FORG0001: cannot cast 'x' to xs:decimal"))
+        << r.status.cause->text;
+}
+
 TEST(SchematronStep, TwoThreadsCompileEachRuleSetOnce) {
     const SchematronValidator v(einvoice_catalog::FORMATS());
     EXPECT_EQ(v.compiled(), 0u);
