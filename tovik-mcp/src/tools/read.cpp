@@ -415,9 +415,11 @@ Answer read_field(session::Session& session, const Json& given) {
     for (std::size_t at = first; at < last; ++at) {
         const auto& occurrence = found[at];
         std::vector<std::string> values;
+        Json data_values = Json::array();
         for (const auto& value : occurrence.values) {
             values.push_back(text::value(value));
-            long_value = long_value || values.back() != value;
+            data_values.push_back(text::value_data(value));
+            long_value = long_value || text::is_long(value);
         }
         if (!values.empty()) {
             lines.push_back(fmt::format("  {}: {}", occurrence.key, text::join(values, "; ")));
@@ -427,7 +429,7 @@ Answer read_field(session::Session& session, const Json& given) {
         entry["key"] = occurrence.key;
         entry["path"] = occurrence.path ? Json(*occurrence.path) : Json(nullptr);
         entry["present"] = occurrence.present;
-        entry["values"] = std::move(values);
+        entry["values"] = std::move(data_values);
         occurrences.push_back(std::move(entry));
     }
     if (long_value)
