@@ -111,3 +111,26 @@ TEST_F(LongValues, ADiffShowsTwoLongValuesThatDifferLateApart) {
     EXPECT_NE(diff.text.find(fmt::format("{} → {}", shown('1'), shown('2'))), std::string::npos)
         << diff.text;
 }
+
+// `whole` gives the value as the text holds it: white space at its ends,
+// and characters written as references, as they read.
+TEST_F(LongValues, WholeIsTheValueByteForByte) {
+    ok("open_document",
+       {{"xml", with_note("  a &lt; b &amp; c<![CDATA[ & d ]]>e\t ")}, {"name", "inv"}});
+    EXPECT_EQ(piece("inv", 0).first, "  a < b & c & d e\t ");
+    const auto reply = ok("read_field", {{"document", "inv"}, {"term", "BT-22"}, {"whole", true}});
+    EXPECT_EQ((*reply.structured)["bytes"], 19);
+}
+
+// A piece asked for from inside a character starts with that character, so
+// that no offset leaves a character out of every piece.
+TEST_F(LongValues, APieceFromInsideACharacterStartsWithIt) {
+    ok("open_document", {{"xml", with_note("a€b")}, {"name", "inv"}});
+    const std::pair<std::size_t, std::size_t> starts[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 4}};
+    const std::string value = "a€b";
+    for (const auto& [offset, start] : starts) {
+        const auto [text, at] = piece("inv", offset);
+        EXPECT_EQ(at, start) << offset;
+        EXPECT_EQ(text, value.substr(start)) << offset;
+    }
+}
