@@ -250,10 +250,14 @@ Json bounded(Report report, std::size_t skipped) {
         if (step.issues.size() > left) step.issues.resize(left);
         left -= step.issues.size();
     }
-    const auto from = std::min(skipped, report.issues.size());
-    report.issues.erase(report.issues.begin(),
-                        report.issues.begin() + static_cast<std::ptrdiff_t>(from));
-    if (report.issues.size() > text::ANSWER_FINDINGS) report.issues.resize(text::ANSWER_FINDINGS);
+    // The flat list names the page's findings, those the steps name and the
+    // text words, errors first as in a whole report.
+    report.issues.clear();
+    for (const auto severity :
+         {report::Severity::Error, report::Severity::Warning, report::Severity::Info})
+        for (const auto& step : report.steps)
+            for (const auto& finding : step.issues)
+                if (finding.severity == severity) report.issues.push_back(finding);
     Json out = report;
     const auto shown = std::min(all - std::min(all, skipped), text::ANSWER_FINDINGS);
     out["findings"] = {{"count", all},
