@@ -250,6 +250,7 @@ TEST_F(Bounds, APageNamesTheSameFindingsInItsTextAndItsData) {
     std::ofstream(file, std::ios::binary) << xml;
     const std::pair<std::string_view, Json> calls[] = {
         {"validate_document", {{"document", "mixed"}, {"pdfa", false}}},
+        {"validate_file", {{"path", file.string()}, {"pdfa", false}}},
     };
     for (const auto& [tool, arguments] : calls) {
         bool mixed = false;
@@ -282,4 +283,19 @@ TEST_F(Bounds, APageNamesTheSameFindingsInItsTextAndItsData) {
         EXPECT_TRUE(mixed) << tool;
     }
     std::filesystem::remove(file);
+}
+
+// A `from` past the last finding is cited as the call wrote it.
+TEST_F(Bounds, AFromPastTheLastIsCitedAsSent) {
+    ok("open_document", {{"xml", many_lines(3, true)}, {"name", "few"}});
+    const std::pair<Json, std::string_view> cases[] = {
+        {250, "`from` 250 lies past the last."},
+        {1e15, "`from` 1e+15 lies past the last."},
+        {1e308, "`from` 1e+308 lies past the last."},
+    };
+    for (const auto& [from, cited] : cases) {
+        const auto answer =
+            ok("validate_document", {{"document", "few"}, {"pdfa", false}, {"from", from}});
+        EXPECT_NE(answer.text.find(cited), std::string::npos) << from.dump() << answer.text;
+    }
 }
