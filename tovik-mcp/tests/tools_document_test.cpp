@@ -683,7 +683,8 @@ TEST_F(DocumentFiles, APdfKeepsItsPagesAndCarriesTheSavedInvoice) {
 
     // Saved under a name ending in .xml it is still the PDF with the new invoice.
     auto copy = dir / "root" / "copy.xml";
-    ok("save_document", {{"document", "pdf"}, {"path", copy.string()}});
+    EXPECT_EQ(ok("save_document", {{"document", "pdf"}, {"path", copy.string()}}),
+              fmt::format("pdf written as a PDF (its invoice replaced) to {}.", copy.string()));
     const auto written = slurp(copy);
     EXPECT_TRUE(written.starts_with(pdf_carrying(example("en16931-cii"))));
     EXPECT_TRUE(document::is_pdf(written));

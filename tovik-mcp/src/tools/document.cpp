@@ -326,7 +326,8 @@ std::expected<Read, std::string> from_file_unstamped(const fs::path& path) {
         if (!tovik_common::utf8::valid(text))
             return std::unexpected(
                 fmt::format("{}: the attached invoice is not UTF-8", path.string()));
-        return Read{std::move(text), session::Origin{path, std::make_shared<const std::string>(std::move(*bytes))}};
+        return Read{std::move(text),
+                    session::Origin{path, std::make_shared<const std::string>(std::move(*bytes))}};
     }
     if (!tovik_common::utf8::valid(*bytes))
         return std::unexpected(fmt::format("{}: not UTF-8", path.string()));
@@ -729,7 +730,10 @@ Answer save(session::Session& session, const Json& given) {
     // The stamp of the file this save made: a change another program makes
     // right after it is a change on disk, not this save.
     document->origin->stamp = written;
-    return text_reply(fmt::format("{} written to {}.", document->name, target->string()));
+    // A PDF is written as a PDF whatever the target's name says.
+    return text_reply(fmt::format("{} written{} to {}.", document->name,
+                                  document->origin->pdf ? " as a PDF (its invoice replaced)" : "",
+                                  target->string()));
 }
 
 Answer reload(session::Session& session, const Json& given) {
