@@ -205,17 +205,18 @@ std::vector<std::pair<std::string, std::size_t>> per_rule(const Report& r) {
 }
 
 // What a report too large for one answer leaves unnamed, and where the rest is.
-std::string unnamed(const Report& r, std::size_t skipped, std::size_t named) {
+std::string unnamed(const Report& r, const Page& page, std::size_t named) {
     auto counts = per_rule(r);
     const auto all = finding_count(r);
+    const auto skipped = page.skipped;
     std::string out =
         named == 0 ? fmt::format("There are only {} findings; `from` {} lies past the last.\n", all,
-                                 skipped + 1)
+                                 page.from.empty() ? std::to_string(skipped + 1) : page.from)
         : skipped + named < all
             ? fmt::format(
-                  "Findings {} to {} of {} are named here; `validate_document` with "
-                  "`from` {} gives the next.\n",
-                  skipped + 1, skipped + named, all, skipped + named + 1)
+                  "Findings {} to {} of {} are named here; `{}` with `from` {} gives the "
+                  "next.\n",
+                  skipped + 1, skipped + named, all, page.tool, skipped + named + 1)
             : fmt::format("Findings {} to {} of {} are named here.\n", skipped + 1, skipped + named,
                           all);
     out += fmt::format(
@@ -250,10 +251,14 @@ Json bounded(Report report, std::size_t skipped) {
         if (step.issues.size() > left) step.issues.resize(left);
         left -= step.issues.size();
     }
-    const auto from = std::min(skipped, report.issues.size());
-    report.issues.erase(report.issues.begin(),
-                        report.issues.begin() + static_cast<std::ptrdiff_t>(from));
-    if (report.issues.size() > text::ANSWER_FINDINGS) report.issues.resize(text::ANSWER_FINDINGS);
+    // The flat list names the page's findings, those the steps name and the
+    // text words, errors first as in a whole report.
+    report.issues.clear();
+    for (const auto severity :
+         {report::Severity::Error, report::Severity::Warning, report::Severity::Info})
+        for (const auto& step : report.steps)
+            for (const auto& finding : step.issues)
+                if (finding.severity == severity) report.issues.push_back(finding);
     Json out = report;
     const auto shown = std::min(all - std::min(all, skipped), text::ANSWER_FINDINGS);
     out["findings"] = {{"count", all},
@@ -263,7 +268,19 @@ Json bounded(Report report, std::size_t skipped) {
     return out;
 }
 
-std::string describe(const Report& r, std::size_t skipped) {
+Page page_of(const Json& arguments, std::string_view tool) {
+    Page out{.tool = tool};
+    auto it = arguments.find("from");
+    if (it == arguments.end() || !it->is_number()) return out;
+    // Past a quadrillion findings every page is past the last.
+    const double from = std::min(it->get<double>(), 1e15);
+    if (from >= 1) out.skipped = static_cast<std::size_t>(from) - 1;
+    out.from = it->dump();
+    return out;
+}
+
+std::string describe(const Report& r, const Page& page) {
+    const auto skipped = page.skipped;
     std::vector<std::string> blocks;
     switch (r.outcome) {
         case Outcome::Ok:
@@ -314,7 +331,7 @@ std::string describe(const Report& r, std::size_t skipped) {
         }
         blocks.push_back(std::move(block));
     }
-    if (auto all = finding_count(r); all > named) blocks.push_back(unnamed(r, skipped, named));
+    if (auto all = finding_count(r); all > named) blocks.push_back(unnamed(r, page, named));
     std::string out;
     for (const auto& block : blocks) {
         if (!out.empty()) out += "\n\n";

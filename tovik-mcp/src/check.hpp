@@ -43,11 +43,25 @@ Report run(tovik_sdk_validator::Document document, const Checks& checks = {});
 // The same of an open document; an XML text is read where it is, not copied.
 Report run(const session::Open& document, const Checks& checks = {});
 Report with_engine(std::string bytes, const Checks& checks = {});
-// The worded report naming `text::ANSWER_FINDINGS` findings from the one
-// after the first `skipped`; past them, counts per rule and where the next are.
-std::string describe(const Report& report, std::size_t skipped = 0);
-// The report as answer data: the same findings, with the count of all of
-// them and per rule under "findings".
+// Which findings one answer names: those after the first `skipped`, in the
+// order the steps ran.
+struct Page {
+    std::size_t skipped = 0;
+    // The `from` argument as the caller wrote it, cited when it lies past
+    // the last finding; empty without one.
+    std::string from = {};
+    // The call that gives the next page.
+    std::string_view tool = "validate_document";
+};
+// The page a call's `from` asks for (a whole number from 1, as the call's
+// types were checked); the first without one.
+Page page_of(const nlohmann::ordered_json& arguments, std::string_view tool);
+// The worded report naming `text::ANSWER_FINDINGS` findings of the page;
+// past them, counts per rule and where the next are.
+std::string describe(const Report& report, const Page& page = {});
+// The report as answer data: the same findings as `describe` names from the
+// same `skipped`, in its steps and in the flat list, with the count of all
+// of them and per rule under "findings".
 nlohmann::ordered_json bounded(Report report, std::size_t skipped = 0);
 std::vector<const Tool*> fixes(const Issue& finding);
 nlohmann::ordered_json fixes_in(const Report& report);

@@ -28,10 +28,11 @@ std::string_view type_name(term_meta::SemanticType type) {
     return NAMES[static_cast<std::size_t>(type)];
 }
 
-std::vector<std::string> filled_values(const form::FormField& field) {
-    std::vector<std::string> out;
+// The values a field carries, as the model holds them.
+std::vector<std::string_view> filled_values(const form::FormField& field) {
+    std::vector<std::string_view> out;
     for (const auto& value : field.values)
-        if (!value.text.empty()) out.push_back(text::value(value.text));
+        if (!value.text.empty()) out.push_back(value.text);
     return out;
 }
 
@@ -54,7 +55,7 @@ std::size_t value_count(const form::FormGroup& group) {
     return count;
 }
 
-std::vector<std::string> taken(std::vector<std::string> values, Budget& budget) {
+std::vector<std::string_view> taken(std::vector<std::string_view> values, Budget& budget) {
     const auto keep = std::min(values.size(), budget.left);
     budget.skipped += values.size() - keep;
     budget.left -= keep;
@@ -81,8 +82,10 @@ void say_group(const form::FormGroup& group, std::size_t depth, std::vector<std:
         if (field.is_empty()) continue;
         auto values = taken(filled_values(field), budget);
         if (values.empty()) continue;
+        std::vector<std::string> shown;
+        for (const auto value : values) shown.push_back(text::value(value));
         lines.push_back(fmt::format("{}  {} {}: {}", indent, text::pad(field.meta->id, 9),
-                                    field.meta->name_en, text::join(values, "; ")));
+                                    field.meta->name_en, text::join(shown, "; ")));
     }
     for (const auto& child : group.groups)
         if (child.present) say_group(child, depth + 1, lines, budget);
@@ -104,7 +107,9 @@ Json group_data(const form::FormGroup& group, Budget& budget) {
         entry["type"] = type_name(field.meta->semantic);
         entry["key"] = field.key;
         entry["path"] = optional_text(field.path);
-        entry["values"] = taken(filled_values(field), budget);
+        entry["values"] = Json::array();
+        for (const auto value : taken(filled_values(field), budget))
+            entry["values"].push_back(text::value_data(value));
         out["fields"].push_back(std::move(entry));
     }
     out["groups"] = Json::array();

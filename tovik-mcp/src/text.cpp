@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <tovik_common/text.hpp>
 #include <tovik_common/utf8.hpp>
@@ -99,7 +100,60 @@ std::string cited_once(std::string_view text) {
     return cited(text);
 }
 
-std::string value(std::string_view text) { return tovik_common::text::cited(text, LONG_VALUE); }
+bool is_long(std::string_view text) { return text.size() > LONG_VALUE && width(text) > LONG_VALUE; }
+
+namespace {
+
+// The byte at which character `character` of the text starts (its size past the end).
+std::size_t byte_of(std::string_view text, std::size_t character) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size() && seen < character; ++seen) {
+        char32_t c = 0;
+        at += std::max<std::size_t>(
+            tovik_common::utf8::decode(text.data() + at, text.data() + text.size(), c), 1);
+    }
+    return at;
+}
+
+// The part of a long value a citation shows: LONG_VALUE characters from
+// character `from`, which moves back so that the part is never shorter.
+struct Shown {
+    std::size_t from;
+    std::string_view part;
+    bool more;  // characters follow the part
+};
+
+Shown shown(std::string_view text, std::size_t from) {
+    const auto characters = width(text);
+    from = std::min(from, characters - LONG_VALUE);
+    const auto start = byte_of(text, from);
+    const auto rest = text.substr(start);
+    const auto end = byte_of(rest, LONG_VALUE);
+    return {from, rest.substr(0, end), end < rest.size()};
+}
+
+}  // namespace
+
+std::string value(std::string_view text, std::size_t from) {
+    if (!is_long(text)) return std::string(text);
+    const auto part = shown(text, from);
+    if (part.from == 0) return tovik_common::text::cited(text, LONG_VALUE);
+    const auto quoted = tovik_common::text::debug_quoted(part.part);
+    return fmt::format("\"…{}{}\" ({} characters, shown from character {})",
+                       std::string_view(quoted).substr(1, quoted.size() - 2), part.more ? "…" : "",
+                       width(text), part.from + 1);
+}
+
+nlohmann::ordered_json value_data(std::string_view text, std::size_t from) {
+    if (!is_long(text)) return std::string(text);
+    const auto part = shown(text, from);
+    nlohmann::ordered_json out;
+    out["cut"] = true;
+    out["characters"] = width(text);
+    out["from"] = part.from;
+    out["text"] = std::string(part.part);
+    return out;
+}
 
 std::string cut(std::string_view text, std::size_t count) {
     if (width(text) <= count) return std::string(text);

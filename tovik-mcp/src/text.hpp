@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
 #include <tovik_common/text.hpp>
 
 namespace tovik_mcp::text {
@@ -32,8 +33,17 @@ inline constexpr std::size_t ANSWER_VALUES = 200;
 inline constexpr std::size_t ANSWER_FINDINGS = 100;
 // Above this many characters a value of the document is cited with its
 // length, not given whole: `read_field` with `whole` gives it in pieces.
+// `from` is the character the citation starts at, from 0; a citation that
+// starts later shows where a value changed far from its start.
 inline constexpr std::size_t LONG_VALUE = 500;
-std::string value(std::string_view text);
+std::string value(std::string_view text, std::size_t from = 0);
+// The same value as answer data: a value the text gives whole is a JSON
+// string; a cited one an object that says so, {"cut": true, "characters":
+// its length, "from": the character the shown part starts at, "text": the
+// shown part}, so that a program never takes a citation for the value.
+nlohmann::ordered_json value_data(std::string_view text, std::size_t from = 0);
+// Whether `value` cites the text rather than giving it whole.
+bool is_long(std::string_view text);
 // A sentence of the system's own cut after `count` characters, saying how
 // long it is in all: a list of every line id inside one stays a line.
 std::string cut(std::string_view text, std::size_t count);

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include <fmt/format.h>
 
 #include "tools_fixture.hpp"
@@ -181,4 +188,114 @@ TEST_F(Bounds, RefusalsInTheLogAreCutAndFindingsArePaged) {
     EXPECT_NE(past.text.find(fmt::format(
                   "There are only {} findings; `from` {} lies past the last.", all, all + 1)),
               std::string::npos);
+}
+
+namespace {
+
+// Lines without an item name (an error each) and with a unit no code list
+// holds (an error each), and a UUID on the invoice (a warning): the warning
+// is found between the two runs of errors, so that the order the checks ran
+// in is not the order of severity.
+std::string mixed_severities(std::size_t lines) {
+    auto xml = many_lines(lines, true);
+    std::string::size_type at = 0;
+    while ((at = xml.find("unitCode=\"", at)) != std::string::npos) {
+        at += 10;
+        xml.replace(at, xml.find('"', at) - at, "NO-UNIT");
+    }
+    const std::string id = "<cbc:ID>20150483</cbc:ID>";
+    xml.insert(xml.find(id) + id.size(), "<cbc:UUID>u-1</cbc:UUID>");
+    return xml;
+}
+
+// A finding as the text names it and as the data carries it: severity, rule, place.
+using Named = std::multiset<std::string>;
+
+Named named_in_text(std::string_view text) {
+    Named out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const auto line = text.substr(at, end - at);
+        at = end + 1;
+        for (std::string_view severity : {"Error", "Warning", "Info"}) {
+            if (!line.starts_with(fmt::format("  {} ", severity))) continue;
+            const auto rest = line.substr(severity.size() + 3);
+            const auto rule = rest.substr(0, rest.find(' '));
+            const auto place = line.ends_with("]") ? line.substr(line.rfind("  [") + 3) : "";
+            out.insert(fmt::format("{} {} {}", severity, rule, place.substr(0, place.size() - 1)));
+        }
+    }
+    return out;
+}
+
+std::string data_name(const Json& finding) {
+    std::string severity = finding["severity"];
+    severity[0] = static_cast<char>(severity[0] - 'a' + 'A');
+    return fmt::format("{} {} {}", severity, finding.value("rule", "—"),
+                       finding.value("location", ""));
+}
+
+}  // namespace
+
+// Past the first hundred findings the text and the data of one page name
+// the same findings: the flat list and the steps alike, whatever the
+// severities and whichever tool pages them.
+TEST_F(Bounds, APageNamesTheSameFindingsInItsTextAndItsData) {
+    const auto xml = mixed_severities(150);
+    ok("open_document", {{"xml", xml}, {"name", "mixed"}});
+    const auto file =
+        std::filesystem::temp_directory_path() / fmt::format("tovik-mcp-pages-{}.xml", ::getpid());
+    std::ofstream(file, std::ios::binary) << xml;
+    const std::pair<std::string_view, Json> calls[] = {
+        {"validate_document", {{"document", "mixed"}, {"pdfa", false}}},
+        {"validate_file", {{"path", file.string()}, {"pdfa", false}}},
+    };
+    for (const auto& [tool, arguments] : calls) {
+        bool mixed = false;
+        for (std::size_t from : {1, 101}) {
+            auto paged = arguments;
+            paged["from"] = from;
+            const auto answer = ok(tool, paged);
+            const auto& report = (*answer.structured)["report"];
+            Named in_list, in_steps;
+            for (const auto& finding : report["issues"]) in_list.insert(data_name(finding));
+            for (const auto& step : report["steps"])
+                for (const auto& finding : step["issues"]) in_steps.insert(data_name(finding));
+            const auto in_text = named_in_text(answer.text);
+            EXPECT_EQ(in_text.size(), 100u) << tool << " " << from;
+            EXPECT_EQ(in_list, in_text) << tool << " " << from;
+            EXPECT_EQ(in_steps, in_text) << tool << " " << from;
+            // The page of the first findings ends before the warning, the
+            // next one holds it among errors.
+            const bool warned = std::any_of(in_text.begin(), in_text.end(),
+                                            [](const auto& n) { return n.starts_with("Warning"); });
+            EXPECT_EQ(warned, from == 101) << tool << " " << from;
+            mixed = mixed || warned;
+            if (from == 1) {
+                EXPECT_NE(
+                    answer.text.find(fmt::format("`{}` with `from` 101 gives the next.", tool)),
+                    std::string::npos)
+                    << answer.text.substr(answer.text.size() - 2000);
+            }
+        }
+        EXPECT_TRUE(mixed) << tool;
+    }
+    std::filesystem::remove(file);
+}
+
+// A `from` past the last finding is cited as the call wrote it.
+TEST_F(Bounds, AFromPastTheLastIsCitedAsSent) {
+    ok("open_document", {{"xml", many_lines(3, true)}, {"name", "few"}});
+    const std::pair<Json, std::string_view> cases[] = {
+        {250, "`from` 250 lies past the last."},
+        {1e15, "`from` 1e+15 lies past the last."},
+        {1e308, "`from` 1e+308 lies past the last."},
+    };
+    for (const auto& [from, cited] : cases) {
+        const auto answer =
+            ok("validate_document", {{"document", "few"}, {"pdfa", false}, {"from", from}});
+        EXPECT_NE(answer.text.find(cited), std::string::npos) << from.dump() << answer.text;
+    }
 }

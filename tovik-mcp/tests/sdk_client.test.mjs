@@ -88,7 +88,7 @@ test("refuses as tool errors, never as protocol errors", { skip: !present && "th
     [{ name: "set_invoice_numbr", arguments: {} },
       "set_invoice_numbr is not a tool here. Nearest: `add_preceding_invoice`, `remove_preceding_invoice`, `set_invoice_number`, `set_invoice_type`."],
     [{ name: "validate_file", arguments: { file: "x" } },
-      "validate_file: unknown field `file`, expected one of `path`, `rules`, `pdfa`"],
+      "validate_file: unknown field `file`, expected one of `path`, `rules`, `pdfa`, `from`"],
     [{ name: "set_invoice_number", arguments: { number: "1" } },
       "`document` is missing: which document is meant?"],
     [{ name: "validate_file", arguments: { path: "/etc/passwd" } }, null],

@@ -293,6 +293,30 @@ TEST_F(DocumentFiles, SaveCloseReopenKeepsTheTextAndTheTargetsMode) {
     EXPECT_EQ(session.documents[0].history.document(), text);
 }
 
+// When the file changed under a document because another copy of it in
+// this session saved it there, the refusal says which copy.
+TEST_F(DocumentFiles, ASaveNamesTheOtherCopyThatWroteTheFile) {
+    auto path = put("t.xml", example("en16931-ubl"));
+    ok("open_document", {{"path", path.string()}, {"name", "mine"}});
+    ok("open_document", {{"path", path.string()}, {"name", "other"}});
+    ok("set_invoice_number", {{"document", "other"}, {"number", "R-1"}});
+    ok("save_document", {{"document", "other"}});
+    ok("set_invoice_number", {{"document", "mine"}, {"number", "R-2"}});
+    EXPECT_EQ(refused("save_document", {{"document", "mine"}}),
+              fmt::format("{} was changed since the document `mine` was read or saved here: "
+                          "`other`, another copy of the file in this session, saved it there "
+                          "since, so it was not written over. `reload_document` reads it again "
+                          "(the log goes); `save_document {{force: true}}` writes over what "
+                          "`other` saved.",
+                          path.string()));
+    EXPECT_NE(slurp(path).find("R-1"), std::string::npos);
+    // Another program writing after that copy is another program again.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "<!-- theirs -->";
+    EXPECT_TRUE(refused("save_document", {{"document", "mine"}})
+                    .starts_with(path.string() + " was changed by another program since the "
+                                                 "document `mine` was read or saved here"));
+}
+
 // Another program's write is not written over unasked, and a save with
 // nothing to save leaves the file as it is.
 TEST_F(DocumentFiles, ASaveDoesNotWriteOverAnotherProgramsChange) {
@@ -311,10 +335,10 @@ TEST_F(DocumentFiles, ASaveDoesNotWriteOverAnotherProgramsChange) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << theirs;
     ok("set_invoice_number", {{"document", "t"}, {"number", "R-2"}});
     EXPECT_EQ(refused("save_document", {{"document", "t"}}),
-              fmt::format("{} was changed by another program since t read or saved it here, so "
-                          "it was not written over. `reload_document` reads it again (the log "
-                          "goes); `save_document {{force: true}}` writes over the other "
-                          "program's change.",
+              fmt::format("{} was changed by another program since the document `t` was read "
+                          "or saved here, so it was not written over. `reload_document` reads it "
+                          "again (the log goes); `save_document {{force: true}}` writes over the "
+                          "other program's change.",
                           path.string()));
     EXPECT_EQ(slurp(path), theirs);
     ok("save_document", {{"document", "t"}, {"force", true}});
@@ -683,7 +707,8 @@ TEST_F(DocumentFiles, APdfKeepsItsPagesAndCarriesTheSavedInvoice) {
 
     // Saved under a name ending in .xml it is still the PDF with the new invoice.
     auto copy = dir / "root" / "copy.xml";
-    ok("save_document", {{"document", "pdf"}, {"path", copy.string()}});
+    EXPECT_EQ(ok("save_document", {{"document", "pdf"}, {"path", copy.string()}}),
+              fmt::format("pdf written as a PDF (its invoice replaced) to {}.", copy.string()));
     const auto written = slurp(copy);
     EXPECT_TRUE(written.starts_with(pdf_carrying(example("en16931-cii"))));
     EXPECT_TRUE(document::is_pdf(written));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -654,5 +655,25 @@ TEST_F(Print, PdfTextOfAPrintedInvoiceMatchesTheOutsideReader) {
                    std::abs(w.x - line["x"].get<double>()) < 0.002;
         });
         EXPECT_TRUE(placed) << line.dump();
+    }
+}
+
+// A page past the last is named as the call asked for it: counted from 1
+// while a page number holds it, else as the call wrote it.
+TEST_F(Print, APagePastTheLastIsNamedAsAskedFor) {
+    const struct {
+        Json page;
+        std::string_view asked;
+    } cases[] = {
+        {7, "Page 8 was asked for"},
+        {std::numeric_limits<std::uint64_t>::max(), "Page 18446744073709551616 was asked for"},
+        {1e19, "Page 10000000000000000001 was asked for"},
+        {1e308, "`page` 1e+308 was asked for"},
+    };
+    for (const auto& c : cases) {
+        auto answer = ok("render_page", {{"document", "ubl"}, {"page", c.page}, {"scale", 0.25}});
+        const auto line = answer.text.substr(answer.text.find('\n') + 1);
+        EXPECT_TRUE(line.starts_with(fmt::format("{}; this document is set on ", c.asked)))
+            << c.page.dump() << ": " << answer.text;
     }
 }

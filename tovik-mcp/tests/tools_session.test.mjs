@@ -8,7 +8,7 @@ import { spawn, spawnSync } from "node:child_process";
 import { once } from "node:events";
 import path from "node:path";
 import os from "node:os";
-import { existsSync, mkdtempSync, copyFileSync, readFileSync, statSync, chmodSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, copyFileSync, readFileSync, writeFileSync, appendFileSync, statSync, chmodSync, rmSync } from "node:fs";
 
 const modules = process.env.NODE_MODULES;
 const sdk = path.join(modules ?? "", "@modelcontextprotocol/sdk/dist/esm");
@@ -205,4 +205,91 @@ test("every written tool's input schema compiles under JSON Schema 2020-12, and 
     const result = await call(name, args);
     assert.equal(!result.isError, valid, `${name} ${JSON.stringify(args)}: ${result.content[0].text}`);
   }
+});
+
+// The example invoice with its note written as `note` stands in XML.
+function withNote(note) {
+  const xml = readFileSync(path.join(process.env.SAMPLES, "cen-en16931/ubl/examples/ubl-tc434-example9.xml"), "utf8");
+  return xml.replace(/<cbc:Note>[\s\S]*?<\/cbc:Note>/, `<cbc:Note>${note}</cbc:Note>`);
+}
+
+// The same invoice with `count` lines that lack an item name and give a unit
+// no code list holds, and a UUID: errors, a warning, errors, in the order
+// the checks find them.
+function mixedSeverities(count) {
+  const xml = withNote("n");
+  const begin = xml.indexOf("<cac:InvoiceLine>");
+  const end = xml.indexOf("</cac:InvoiceLine>") + "</cac:InvoiceLine>".length;
+  const line = xml.slice(begin, end).replace(/<cbc:Name>[^<]*<\/cbc:Name>/, "").replace(/unitCode="[^"]*"/g, 'unitCode="NO-UNIT"');
+  let lines = "";
+  for (let i = 1; i <= count; ++i) lines += line.replace("<cbc:ID>1</cbc:ID>", `<cbc:ID>${i}</cbc:ID>`);
+  return (xml.slice(0, begin) + lines + xml.slice(end)).replace("<cbc:ID>20150483</cbc:ID>", "<cbc:ID>20150483</cbc:ID><cbc:UUID>u-1</cbc:UUID>");
+}
+
+test("what the answers say of long values, pages of findings, numbers and saves is so", { skip }, async () => {
+  // A long value is marked as cut in the data; two that differ late are shown apart.
+  const noted = path.join(home, "noted.xml");
+  writeFileSync(noted, withNote("x".repeat(600) + "1" + "y".repeat(99)));
+  await ok("open_document", { path: noted, name: "noted" });
+  const read = (await ok("read_field", { document: "noted", term: "BT-22" })).structuredContent;
+  const [value] = read.occurrences[0].values;
+  assert.deepEqual([value.cut, value.characters, value.text], [true, 700, "x".repeat(500)]);
+  await ok("set_field", { document: "noted", key: read.occurrences[0].key, text: "x".repeat(600) + "2" + "y".repeat(99) });
+  const [change] = (await ok("document_diff", { document: "noted" })).structuredContent.changes;
+  assert.notDeepEqual(change.before, change.after);
+  assert.ok(change.before[0].text.includes("1") && change.after[0].text.includes("2"), JSON.stringify(change));
+
+  // Whole is byte for byte.
+  await ok("open_document", { xml: withNote("ends in a blank "), name: "blank" });
+  const whole = (await ok("read_field", { document: "blank", term: "BT-22", whole: true })).content[0].text;
+  assert.equal(whole.slice(whole.indexOf("\n") + 1), "ends in a blank ");
+
+  // Pages 1 and 101 name the same findings in the text and the data.
+  const mixed = path.join(home, "mixed.xml");
+  writeFileSync(mixed, mixedSeverities(150));
+  await ok("open_document", { path: mixed, name: "mixed" });
+  const place = (line) => (line.endsWith("]") ? line.slice(line.lastIndexOf("  [") + 3, -1) : "");
+  const named = (answer) =>
+    [...answer.content[0].text.matchAll(/^  (Error|Warning|Info) (\S+) .*$/gm)].map((m) => `${m[1].toLowerCase()} ${m[2]} ${place(m[0])}`).sort();
+  const data = (answer) => answer.structuredContent.report.issues.map((i) => `${i.severity} ${i.rule ?? "—"} ${i.location ?? ""}`).sort();
+  let warned = false;
+  for (const [tool, args] of [["validate_document", { document: "mixed" }], ["validate_file", { path: mixed }]]) {
+    for (const from of [1, 101]) {
+      const answer = await ok(tool, { ...args, pdfa: false, from });
+      assert.equal(named(answer).length, 100, tool);
+      assert.deepEqual(data(answer), named(answer), `${tool} from ${from}`);
+      warned = warned || named(answer).some((n) => n.startsWith("warning"));
+      if (from === 1) assert.match(answer.content[0].text, new RegExp(`\`${tool}\` with \`from\` 101 gives the next\\.`));
+    }
+  }
+  assert.ok(warned);
+
+  // Numbers are cited as sent.
+  assert.match((await ok("validate_document", { document: "mixed", pdfa: false, from: 1e308 })).content[0].text, /`from` 1e\+308 lies past the last\./);
+  assert.match((await ok("render_page", { document: "blank", scale: 0.25, page: 1e308 })).content[0].text, /\n`page` 1e\+308 was asked for; this document is set on /);
+
+  // A PDF saved under an XML name says it wrote a PDF.
+  const hybrid = path.join(home, "hybrid.pdf");
+  await ok("render_pdf", { document: "blank", path: hybrid });
+  await ok("open_document", { path: hybrid, name: "hybrid" });
+  await ok("set_invoice_number", { document: "hybrid", number: "H-1" });
+  const target = path.join(home, "hybrid-copy.xml");
+  assert.equal((await ok("save_document", { document: "hybrid", path: target })).content[0].text, `hybrid written as a PDF (its invoice replaced) to ${target}.`);
+  assert.ok(readFileSync(target, "latin1").startsWith("%PDF-"));
+
+  // A file changed under a document: by another copy in this session, then by another program.
+  const shared = path.join(home, "t.xml");
+  writeFileSync(shared, withNote("n"));
+  await ok("open_document", { path: shared, name: "t" });
+  await ok("open_document", { path: shared, name: "t-copy" });
+  await ok("set_invoice_number", { document: "t-copy", number: "C-1" });
+  await ok("save_document", { document: "t-copy" });
+  await ok("set_invoice_number", { document: "t", number: "T-1" });
+  const byCopy = await call("save_document", { document: "t" });
+  assert.ok(byCopy.isError);
+  assert.ok(byCopy.content[0].text.startsWith(`${shared} was changed since the document \`t\` was read or saved here: \`t-copy\`, another copy of the file in this session, saved it there since`), byCopy.content[0].text);
+  appendFileSync(shared, "<!-- theirs -->");
+  const byOther = await call("save_document", { document: "t" });
+  assert.ok(byOther.content[0].text.startsWith(`${shared} was changed by another program since the document \`t\` was read or saved here, so it was not written over.`), byOther.content[0].text);
+  assert.match(readFileSync(shared, "utf8"), /C-1/);
 });

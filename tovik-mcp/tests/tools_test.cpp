@@ -95,7 +95,7 @@ TEST(Dispatch, RefusalsBeforeAnyTool) {
         {"identify_document", Json{{"path", "a"}, {"what", 1}},
          "identify_document: unknown field `what`, expected `path` or `xml`"},
         {"validate_file", Json{{"paht", "a"}},
-         "validate_file: unknown field `paht`, expected one of `path`, `rules`, `pdfa`"},
+         "validate_file: unknown field `paht`, expected one of `path`, `rules`, `pdfa`, `from`"},
         {"set_invoice_number", Json{{"number", "1"}},
          "`document` is missing: which document is meant?"},
         {"set_invoice_number", Json{{"number", "1"}, {"document", 5}},

@@ -37,6 +37,8 @@ struct Origin {
     std::shared_ptr<const std::string> pdf;
     // The file as it stood when it was read or last written here.
     std::optional<Stamp> stamp = std::nullopt;
+    // Whether `stamp` is that of a write made here, not of a read.
+    bool written = false;
 };
 
 struct InTab {

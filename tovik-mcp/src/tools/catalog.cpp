@@ -64,6 +64,10 @@ Json container_of(const einvoice_core::Format& format) {
 }  // namespace
 
 std::vector<Tool> tools() {
+    Json from = property("integer",
+                         "Where the findings go on: the number of the first one to name, counted "
+                         "from 1. The answer before says which `from` gives the next.");
+    from["minimum"] = 1;
     return {
         {"list_formats",
          "Every format this server knows, with the upstream release that is compiled into it: EN "
@@ -88,16 +92,18 @@ std::vector<Tool> tools() {
          [](session::Session& s, const Json& a) { return identify_document(s, a); }},
         {"validate_file",
          "Runs the rules over a file without opening it. For looking at a stack of invoices: "
-         "nothing is kept, nothing is named, and there is nothing to close afterwards.",
+         "nothing is kept, nothing is named, and there is nothing to close afterwards. One "
+         "answer names 100 findings, in the order they were found, and says the `from` that "
+         "gives the next 100.",
          schema(
              {"path"},
              {{"path", property("string", "The file to check.")},
               {"rules",
                property("boolean",
                         "List every rule with what became of it, not only the ones that broke.")},
-              {"pdfa",
-               property("boolean",
-                        "Check the pages of a PDF against PDF/A as well. On by default.")}}),
+              {"pdfa", property("boolean",
+                                "Check the pages of a PDF against PDF/A as well. On by default.")},
+              {"from", from}}),
          Reach::ReadsFiles, Mode::OnACopy, Load::Heavy,
          [](session::Session& s, const Json& a) { return validate_file(s, a); }},
         {"explain_rule",
@@ -280,9 +286,10 @@ Answer validate_file(const session::Session& session, const Json& arguments) {
         check::with_engine(std::move(*bytes), {.pdfa = pdfa, .rules = flag(arguments, "rules")});
     Json data;
     data["path"] = allowed->string();
-    auto worded = fmt::format("{}\n\n{}", allowed->string(), check::describe(report));
+    const auto page = check::page_of(arguments, "validate_file");
+    auto worded = fmt::format("{}\n\n{}", allowed->string(), check::describe(report, page));
     auto fixes = check::fixes_in(report);
-    data["report"] = check::bounded(std::move(report));
+    data["report"] = check::bounded(std::move(report), page.skipped);
     data["fixes"] = std::move(fixes);
     return Reply{std::move(worded), std::nullopt, std::move(data)};
 }

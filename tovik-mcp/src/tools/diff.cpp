@@ -49,18 +49,52 @@ std::vector<Change> compare(const Rows& before, const Rows& after) {
     return out;
 }
 
-// A long value is cited with its length, in the text and in the data.
-std::vector<std::string> cited(const std::vector<std::string>& values) {
-    std::vector<std::string> out;
-    for (const auto& value : values) out.push_back(text::value(value));
+// How many characters before the first change a citation starts.
+constexpr std::size_t BEFORE_THE_CHANGE = 50;
+
+// Where the citation of a long value starts: at its start, or, when it
+// changed past what a citation from the start shows, a little before the
+// first character that changed, so that two different values are never
+// shown alike.
+std::size_t shown_from(std::string_view before, std::string_view after) {
+    if (before == after) return 0;
+    std::size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same]) ++same;
+    while (same > 0 && same < before.size() &&
+           (static_cast<unsigned char>(before[same]) & 0xC0) == 0x80)
+        --same;
+    const auto character = text::width(before.substr(0, same));
+    if (character + BEFORE_THE_CHANGE < text::LONG_VALUE) return 0;
+    return character - BEFORE_THE_CHANGE;
+}
+
+// The values of both sides as the answer shows them: a long value is cited
+// with its length, from where it differs from the value across from it.
+struct Shown {
+    std::vector<std::string> before, after;
+    Json before_data = Json::array(), after_data = Json::array();
+};
+
+Shown shown_values(const Change& change) {
+    Shown out;
+    auto side = [](const std::vector<std::string>& values, const std::vector<std::string>& other,
+                   std::vector<std::string>& text, Json& data) {
+        for (std::size_t at = 0; at < values.size(); ++at) {
+            const auto from = at < other.size() ? shown_from(values[at], other[at]) : 0;
+            text.push_back(text::value(values[at], from));
+            data.push_back(text::value_data(values[at], from));
+        }
+    };
+    side(change.before, change.after, out.before, out.before_data);
+    side(change.after, change.before, out.after, out.after_data);
     return out;
 }
 
-std::string shown(const Change& change) {
-    if (change.kind == "changed")
-        return fmt::format("{} → {}", text::join(change.before, "; "),
-                           text::join(change.after, "; "));
-    return text::join(change.kind == "removed" ? change.before : change.after, "; ");
+std::string shown(std::string_view kind, const Shown& values) {
+    if (kind == "changed")
+        return fmt::format("{} → {}", text::join(values.before, "; "),
+                           text::join(values.after, "; "));
+    return text::join(kind == "removed" ? values.before : values.after, "; ");
 }
 
 }  // namespace
@@ -140,17 +174,16 @@ Answer document_diff(session::Session& session, const Json& given) {
     auto changes = compare(*before, *after);
     Json listed = Json::array();
     for (const auto& change : changes) {
+        auto values = shown_values(change);
         lines.push_back(fmt::format("  {} {} {}: {}", change.marker, text::pad(*change.key, 28),
-                                    change.row->name,
-                                    shown({change.kind, change.marker, change.key, change.row,
-                                           cited(change.before), cited(change.after)})));
+                                    change.row->name, shown(change.kind, values)));
         Json entry;
         entry["kind"] = change.kind;
         entry["key"] = *change.key;
         entry["id"] = change.row->id;
         entry["name"] = change.row->name;
-        entry["before"] = cited(change.before);
-        entry["after"] = cited(change.after);
+        entry["before"] = std::move(values.before_data);
+        entry["after"] = std::move(values.after_data);
         listed.push_back(std::move(entry));
     }
     const auto count = document->history.stages().size();

@@ -326,7 +326,8 @@ std::expected<Read, std::string> from_file_unstamped(const fs::path& path) {
         if (!tovik_common::utf8::valid(text))
             return std::unexpected(
                 fmt::format("{}: the attached invoice is not UTF-8", path.string()));
-        return Read{std::move(text), session::Origin{path, std::make_shared<const std::string>(std::move(*bytes))}};
+        return Read{std::move(text),
+                    session::Origin{path, std::make_shared<const std::string>(std::move(*bytes))}};
     }
     if (!tovik_common::utf8::valid(*bytes))
         return std::unexpected(fmt::format("{}: not UTF-8", path.string()));
@@ -642,6 +643,34 @@ Answer close(session::Session& session, const Json& given) {
                                   unsaved ? " — the changes that were not on disk are gone" : ""));
 }
 
+namespace {
+
+// The refusal to write over a file changed on disk since the document was
+// read or saved here: by another program, or by another copy of the file
+// that this session saved there since.
+std::string changed_on_disk(const session::Session& session, const session::Open& document,
+                            const fs::path& target, const session::Stamp& now) {
+    for (const auto& other : session.documents) {
+        if (&other == &document || !other.origin || !other.origin->written ||
+            other.origin->stamp != now ||
+            other.origin->path.lexically_normal() != target.lexically_normal())
+            continue;
+        return fmt::format(
+            "{} was changed since the document `{}` was read or saved here: `{}`, another copy of "
+            "the file in this session, saved it there since, so it was not written over. "
+            "`reload_document` reads it again (the log goes); `save_document {{force: true}}` "
+            "writes over what `{}` saved.",
+            target.string(), document.name, other.name, other.name);
+    }
+    return fmt::format(
+        "{} was changed by another program since the document `{}` was read or saved here, so it "
+        "was not written over. `reload_document` reads it again (the log goes); "
+        "`save_document {{force: true}}` writes over the other program's change.",
+        target.string(), document.name);
+}
+
+}  // namespace
+
 Answer save(session::Session& session, const Json& given) {
     Json arguments = given;
     auto wanted = take_document(arguments);
@@ -680,11 +709,7 @@ Answer save(session::Session& session, const Json& given) {
                 fmt::format("{} has no changes since {} was read or saved: nothing was written.",
                             document->name, target->string()));
         if (changed_there && !force)
-            return std::unexpected(fmt::format(
-                "{} was changed by another program since {} read or saved it here, so it was not "
-                "written over. `reload_document` reads it again (the log goes); "
-                "`save_document {{force: true}}` writes over the other program's change.",
-                target->string(), document->name));
+            return std::unexpected(changed_on_disk(session, *document, *target, *now));
     }
     const std::string text = document->history.document();
     std::string bytes;
@@ -729,7 +754,11 @@ Answer save(session::Session& session, const Json& given) {
     // The stamp of the file this save made: a change another program makes
     // right after it is a change on disk, not this save.
     document->origin->stamp = written;
-    return text_reply(fmt::format("{} written to {}.", document->name, target->string()));
+    document->origin->written = true;
+    // A PDF is written as a PDF whatever the target's name says.
+    return text_reply(fmt::format("{} written{} to {}.", document->name,
+                                  document->origin->pdf ? " as a PDF (its invoice replaced)" : "",
+                                  target->string()));
 }
 
 Answer reload(session::Session& session, const Json& given) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <csetjmp>
+#include <limits>
 
 #include <fmt/format.h>
 #include <einvoice_catalog/catalog.hpp>
@@ -522,6 +523,8 @@ Answer render_page(session::Session& session, const Json& given) {
     const auto* layout = TOVIK_TRY(template_of(arguments, tovik_print_core::setup::templates()));
     const auto values = TOVIK_TRY(values_of(arguments, *layout));
     std::size_t asked = 0;
+    // A page beyond what a page number holds, cited as the call wrote it.
+    std::optional<std::string> beyond;
     if (auto it = arguments.find("page"); it != arguments.end()) {
         // The call's types were checked: a whole number from 0, which past
         // the last page means the last.
@@ -529,9 +532,15 @@ Answer render_page(session::Session& session, const Json& given) {
             asked = static_cast<std::size_t>(it->get<std::uint64_t>());
         else if (it->is_number_integer())
             asked = static_cast<std::size_t>(std::max<std::int64_t>(0, it->get<std::int64_t>()));
-        else if (it->is_number_float())
-            asked = it->get<double>() >= 1e18 ? std::size_t{1} << 60
-                                              : static_cast<std::size_t>(it->get<double>());
+        else if (it->is_number_float()) {
+            const double v = std::max(0.0, it->get<double>());
+            if (v < 18446744073709551616.0) {
+                asked = static_cast<std::size_t>(v);
+            } else {
+                asked = std::numeric_limits<std::size_t>::max();
+                beyond = it->dump();
+            }
+        }
     }
     float scale = 2;
     if (auto it = arguments.find("scale"); it != arguments.end()) {
@@ -553,7 +562,10 @@ Answer render_page(session::Session& session, const Json& given) {
         fmt::format("{} set in {} — page {} of {}, {} × {} pixels at {}×, {}", set.document->name,
                     tovik_print_core::english::name(*layout), page->page + 1, page->pages,
                     page->width, page->height, short_decimal(scale), kilobytes(picture.size()))};
-    if (page->page != asked)
+    if (beyond)
+        lines.push_back(fmt::format("`page` {} was asked for; this document is set on {}.", *beyond,
+                                    pages(set.marked)));
+    else if (page->page != asked)
         lines.push_back(fmt::format("Page {} was asked for; this document is set on {}.",
                                     counted_from_one(asked), pages(set.marked)));
     Json listed = Json::array();

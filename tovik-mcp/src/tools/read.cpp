@@ -8,8 +8,10 @@
 
 #include <fmt/format.h>
 #include <tovik_format_en16931/binding.hpp>
+#include <tovik_format_en16931/extract.hpp>
 #include <tovik_format_en16931/form.hpp>
 #include <tovik_formats.hpp>
+#include <tovik_xmltree/tree.hpp>
 
 #include <tovik_common/expected.hpp>
 
@@ -192,13 +194,68 @@ void collect_fields(const form::FormGroup& group, bool here, std::string_view te
     for (const auto& field : group.fields) {
         if (field.meta == nullptr || field.meta->id != term) continue;
         Occurrence occurrence{field.key, {}, field.path, here};
-        for (const auto& value : field.values)
-            if (!value.text.empty()) occurrence.values.push_back(value.text);
+        for (const auto& value : field.values) {
+            if (value.text.empty()) continue;
+            occurrence.values.push_back(value.text);
+            Spot spot{value.element.start};
+            if (value.kind == tovik_format_en16931::value::ValueKind::Attribute && value.content)
+                spot.attribute = value.content->start;
+            occurrence.spots.push_back(spot);
+        }
         out.push_back(std::move(occurrence));
     }
 }
 
+// Gathers the text of the elements that start at the spots, and the values
+// of their attributes, in one pass over the text.
+class Gather final : public tovik_xmltree::Handler {
+  public:
+    explicit Gather(const std::vector<Spot>& spots) : spots_(spots), found_(spots.size()) {}
+
+    void start_element(const tovik_xmltree::StartTag& tag) override {
+        ++depth_;
+        for (std::size_t at = 0; at < spots_.size(); ++at) {
+            const auto& spot = spots_[at];
+            if (spot.element != tag.range.start || found_[at]) continue;
+            if (!spot.attribute) {
+                found_[at].emplace();
+                open_.emplace_back(at, depth_);
+                continue;
+            }
+            for (const auto& attribute : tag.attributes)
+                if (attribute.value_range.start == *spot.attribute)
+                    found_[at] = std::string(attribute.value);
+        }
+    }
+    void end_element() override {
+        while (!open_.empty() && open_.back().second == depth_) open_.pop_back();
+        --depth_;
+    }
+    // All text below the element, at any depth, as the model joins it.
+    void text(std::string_view text) override {
+        for (const auto& [at, depth] : open_) found_[at]->append(text);
+    }
+    void comment(std::string_view) override {}
+    void processing_instruction(std::string_view, std::string_view) override {}
+
+    std::vector<std::optional<std::string>> found() && { return std::move(found_); }
+
+  private:
+    const std::vector<Spot>& spots_;
+    std::vector<std::optional<std::string>> found_;
+    std::vector<std::pair<std::size_t, std::size_t>> open_;  // spot, depth
+    std::size_t depth_ = 0;
+};
+
 }  // namespace
+
+std::vector<std::optional<std::string>> untrimmed(std::string_view text,
+                                                  const std::vector<Spot>& spots) {
+    Gather gather(spots);
+    if (!tovik_xmltree::read_events(text, gather, tovik_format_en16931::reader_options()))
+        return std::vector<std::optional<std::string>>(spots.size());
+    return std::move(gather).found();
+}
 
 void collect(const form::FormGroup& top, bool present, std::string_view term,
              std::vector<Occurrence>& out) {
@@ -343,13 +400,22 @@ Answer piece_of(const session::Open& document, const std::string& term,
                                                : fmt::format("{} instances", found.size()),
                                            document.name, from));
     const auto& occurrence = found[from - 1];
-    const auto value = text::join(occurrence.values, "; ");
+    // Whole is byte for byte: the values as the text holds them, not as the
+    // model trims them.
+    std::vector<std::string> values;
+    const auto raw = untrimmed(document.history.document(), occurrence.spots);
+    for (std::size_t at = 0; at < occurrence.values.size(); ++at)
+        values.push_back(at < raw.size() && raw[at] ? *raw[at] : occurrence.values[at]);
+    const auto value = text::join(values, "; ");
     std::size_t start = 0;
     if (auto it = arguments.find("offset"); it != arguments.end() && it->is_number())
         start = static_cast<std::size_t>(std::min(it->get<double>(), 1e15));
     start = std::min(start, value.size());
-    while (start < value.size() && (static_cast<unsigned char>(value[start]) & 0xC0) == 0x80)
-        ++start;
+    // An offset inside a character starts the piece with that character, so
+    // that pieces from any offsets leave nothing out.
+    while (start > 0 && start < value.size() &&
+           (static_cast<unsigned char>(value[start]) & 0xC0) == 0x80)
+        --start;
     auto end = std::min(value.size(), start + PIECE);
     while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
     std::string head = fmt::format("{} — {} in {}, {}: bytes {} to {} of {}.", term, meta.name_en,
@@ -415,9 +481,11 @@ Answer read_field(session::Session& session, const Json& given) {
     for (std::size_t at = first; at < last; ++at) {
         const auto& occurrence = found[at];
         std::vector<std::string> values;
+        Json data_values = Json::array();
         for (const auto& value : occurrence.values) {
             values.push_back(text::value(value));
-            long_value = long_value || values.back() != value;
+            data_values.push_back(text::value_data(value));
+            long_value = long_value || text::is_long(value);
         }
         if (!values.empty()) {
             lines.push_back(fmt::format("  {}: {}", occurrence.key, text::join(values, "; ")));
@@ -427,7 +495,7 @@ Answer read_field(session::Session& session, const Json& given) {
         entry["key"] = occurrence.key;
         entry["path"] = occurrence.path ? Json(*occurrence.path) : Json(nullptr);
         entry["present"] = occurrence.present;
-        entry["values"] = std::move(values);
+        entry["values"] = std::move(data_values);
         occurrences.push_back(std::move(entry));
     }
     if (long_value)

@@ -81,13 +81,27 @@ std::expected<const term_meta::TermMeta*, std::string> only_term(std::string_vie
 
 // ---- occurrences in a document ----------------------------------------------
 
+// Where one value stands in the text it was read from: the element that
+// holds it, and for an attribute where its raw value starts.
+struct Spot {
+    std::size_t element = 0;  // "<" of the element's start tag
+    std::optional<std::size_t> attribute = std::nullopt;
+};
+
 // One place of a business term in a document's form.
 struct Occurrence {
     std::string key;
     std::vector<std::string> values;  // the non-empty ones, in slot order
     std::optional<std::string> path;
-    bool present = false;  // every group on the way is in the document
+    bool present = false;          // every group on the way is in the document
+    std::vector<Spot> spots = {};  // where each of `values` stands
 };
+
+// The values at the spots as the text holds them, white space at their ends
+// and all, in the order of the spots; a spot the text does not hold gives
+// nothing.
+std::vector<std::optional<std::string>> untrimmed(std::string_view text,
+                                                  const std::vector<Spot>& spots);
 
 // Appends the occurrences of the term below the group, in form order.
 void collect(const tovik_format_en16931::form::FormGroup& group, bool present,

@@ -84,9 +84,9 @@ std::vector<Tool> tools() {
         "behind it. Which ruleset runs is the invoice's own say — it stands in BT-24, and the "
         "report names what ran: EN 16931, Peppol BIS 3 or XRechnung, and PDF/A for a PDF. "
         "`ruleset` asks the other question: what a recipient under another ruleset would find. "
-        "One answer names 100 findings with the rule behind each, counts all of them per rule, "
-        "and says the `from` that gives the next 100; the report as data carries the same "
-        "findings.",
+        "One answer names 100 findings with the rule behind each, in the order they were "
+        "found, counts all of them per rule, and says the `from` that gives the next 100; the "
+        "report as data carries the same findings.",
         with_document_first(
             Json{{"ruleset", std::move(ruleset)},
                  {"rules", property("boolean",
@@ -182,9 +182,7 @@ Answer validate(session::Session& session, const Json& given) {
     if (auto it = arguments.find("pdfa"); it != arguments.end() && it->is_boolean())
         pdfa = it->get<bool>();
     auto ruleset = string(arguments, "ruleset");
-    std::size_t skipped = 0;
-    if (auto it = arguments.find("from"); it != arguments.end() && it->is_number())
-        skipped = static_cast<std::size_t>(std::min(it->get<double>(), 1e15)) - 1;
+    const auto page = check::page_of(arguments, "validate_document");
     auto found = take_open(session, arguments);
     if (!found) return std::unexpected(found.error());
     const auto& document = **found;
@@ -228,10 +226,9 @@ Answer validate(session::Session& session, const Json& given) {
     Json data;
     data["document"] = document.name;
     data["read_as"] = ruleset ? Json(*ruleset) : Json(nullptr);
-    auto worded =
-        fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report, skipped));
+    auto worded = fmt::format("{}\n\n{}{}", document.name, read_as, check::describe(report, page));
     auto fixes = check::fixes_in(report);
-    data["report"] = check::bounded(std::move(report), skipped);
+    data["report"] = check::bounded(std::move(report), page.skipped);
     data["fixes"] = std::move(fixes);
     return Reply{std::move(worded), std::nullopt, std::move(data)};
 }
