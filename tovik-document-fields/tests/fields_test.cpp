@@ -42,6 +42,7 @@ TEST(Fields, KindFollowsTheTermAndItsValue) {
         {"BT-5", "", Kind::Code},           {"BT-2", "2024-01-31", Kind::Date},
         {"BT-2", "20240131", Kind::Date},   {"BT-2", "31.01.2024", Kind::Text},
         {"BT-2", "2024-13-40", Kind::Date}, {"BT-1", "123", Kind::Text},
+        {"BT-3", "389", Kind::Code},        {"BT-3", "527", Kind::Code},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kind_of(term(c.term), c.value), c.kind) << c.term << " " << c.value;
@@ -315,6 +316,14 @@ TEST(Fields, CodeItemsAreSharedPerListAndSearchable) {
     EXPECT_EQ(eur->title().rfind("EUR — ", 0), 0u);
     EXPECT_TRUE(eur->answers("euro"));
     EXPECT_TRUE(eur->answers("eur"));
+    // A type code is shown by its name, the self-billed debit note as the others.
+    const auto types = CodeItem::list("BT-3");
+    for (const char* title :
+         {"380 — Commercial invoice", "389 — Self-billed invoice", "527 — Self-billed debit note"})
+        EXPECT_NE(std::find_if(types.begin(), types.end(),
+                               [&](const CodeItem& c) { return c.title() == title; }),
+                  types.end())
+            << title;
 }
 
 }  // namespace

@@ -113,6 +113,42 @@ std::optional<std::vector<tovik_page::search::Line>> search_lines(const Pdf& pdf
     return lines;
 }
 
+// The page area with the loader standing over its top: the old pages stay
+// readable, and reachable by the pointer, beneath it.
+Element on_its_way(Element pages, const tovik_gui_next::tokens::Tokens& t,
+                   tovik_ui::EntityId view) {
+    tovik_gui_next::parts::loader::Spinner spinner;
+    spinner.view = view;
+    auto mark = tovik_ui::div()
+                    .with_id("print-loader")
+                    .flex_row()
+                    .items(tovik_ui::Align::Center)
+                    .gap(8)
+                    .padding({6, 12, 6, 10})
+                    .rounded(8)
+                    .bg(t.surface[5])
+                    .border(tovik_ui::Edges::all(1), t.edge(0.1f))
+                    .shadow(tovik_gui_next::parts::large_shadow())
+                    .text_size(12)
+                    .text_colour(t.text[1])
+                    .child(std::move(spinner).into_element())
+                    .child("being typeset again …");
+    return tovik_ui::div()
+        .flex_col()
+        .grow(1)
+        .shrink(1)
+        .basis(tovik_ui::px(0))
+        .child(std::move(pages))
+        .child(tovik_ui::div()
+                   .absolute()
+                   .top(tovik_ui::px(16))
+                   .left(tovik_ui::px(0))
+                   .right(tovik_ui::px(0))
+                   .flex_row()
+                   .justify(tovik_ui::Justify::Center)
+                   .child(std::move(mark)));
+}
+
 }  // namespace
 
 Entity<PrintView> PrintView::make(tovik_document::Handle document, Config config,
@@ -242,6 +278,7 @@ void PrintView::run(App& app) {
     }
     const std::uint64_t task = run_task_;
     hold_in_view(next->second);
+    watch_run(task, app);
     auto work = [job = *next, native = renderer_ == tovik_page::Renderer::Native,
                  scale = tovik_page::zoom::Zoom::raster(zoom_.value),
                  page = shown() ? shown()->page : std::size_t{0}] {
@@ -290,12 +327,34 @@ void PrintView::read_lines(App& app) {
 // with the print now shown, or is dropped without one.
 void PrintView::go_on_after_run(App& app) {
     pending_ = false;
+    stop_watching(app);
     const auto page = std::exchange(waiting_page_, std::nullopt);
     const bool save_now = std::exchange(waiting_save_, false);
     if (const Print* p = shown()) {
         if (page && *page != p->page) raster(*page, app);
         if (save_now) write_to(p->pdf, app);
     }
+}
+
+// A run replaced by a newer one before it showed the mark leaves the
+// watching to the newer run; one that showed it keeps it up until a run ends,
+// as a new print is still on its way.
+void PrintView::watch_run(std::uint64_t task, App& app) {
+    if (slow_timer_) app.cancel(*slow_timer_);
+    slow_timer_ = app.after(SLOW_PRINT, [weak = self_, task](App& app) {
+        auto self = weak.upgrade();
+        if (!self || (*self)->run_task_ != task || !(*self)->pending_) return;
+        app.update(*self, [](PrintView& v, App&) {
+            v.slow_timer_.reset();
+            v.on_its_way_ = true;
+        });
+    });
+}
+
+void PrintView::stop_watching(App& app) {
+    if (slow_timer_) app.cancel(*slow_timer_);
+    slow_timer_.reset();
+    on_its_way_ = false;
 }
 
 // --- pages
@@ -383,6 +442,7 @@ void PrintView::release(App& app) {
     if (run_timer_) app.cancel(*run_timer_);
     run_timer_.reset();
     pending_ = false;
+    stop_watching(app);
     waiting_page_.reset();
     waiting_save_ = false;
 }
@@ -525,7 +585,9 @@ Element PrintView::page_view(const Print& print, tovik_ui::Window& window, App& 
     }
     for (auto& box : tovik_page::highlights(search_->search(), print.page, t))
         frame.child(std::move(box));
-    column.child(scroll_.area("print-page", zoom_.value, std::move(frame)));
+    auto pages = scroll_.area("print-page", zoom_.value, std::move(frame));
+    if (on_its_way_) pages = on_its_way(std::move(pages), t, self_.id());
+    column.child(std::move(pages));
 
     auto bar = status_bar(t);
     bar.child(tovik_page::bar::fitting([&](tovik_page::bar::Room room) {

@@ -1,5 +1,7 @@
 #include <tovik_document_view_print/print.hpp>
 
+#include "../../document-pdf/tovik-print-core/tests/long_invoice.hpp"
+
 #include <tovik_document/file.hpp>
 #include <tovik_document/open.hpp>
 #include <tovik_print_core/testing/outside.hpp>
@@ -166,6 +168,65 @@ TEST_F(Fixture, WritesAreDebouncedAndTheBusyMarkClearsWithThePrint) {
     settle();
     EXPECT_EQ(shown()->pdf, second);
     EXPECT_FALSE(view->busy());
+}
+
+// A print made again that takes longer than half a second says so over the
+// old pages, which stay shown until the new print comes; a quick one never
+// shows the loader, and a run that fails replaces it with the failure.
+TEST_F(Fixture, ALongPrintInViewShowsTheLoaderOverTheOldPages) {
+    open("ubl-tc434-example1.xml");
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    auto loader = [&] { return frame().find("print-loader") != nullptr; };
+    ASSERT_FALSE(loader());
+
+    // A quick print: its run ends before the clock reaches the mark.
+    write(std::string(document->text()) + " ");
+    app.advance(tovik_document_view_print::RETYPESET);
+    settle();
+    app.advance(2s);
+    EXPECT_FALSE(view->print_on_its_way());
+    EXPECT_FALSE(loader());
+
+    // 400 lines take seconds to typeset, while the test's clock stands still.
+    const auto old = shown()->pdf;
+    const auto image = shown()->image;
+    write(tovik_print_core::testing::long_invoice(400));
+    app.advance(tovik_document_view_print::RETYPESET);
+    ASSERT_TRUE(view->typesetting_pending());
+    app.advance(tovik_document_view_print::SLOW_PRINT - 1ms);
+    ASSERT_EQ(shown()->pdf, old) << "the long print came too soon to tell";
+    EXPECT_FALSE(loader());
+    app.advance(1ms);
+    ASSERT_EQ(shown()->pdf, old) << "the long print came too soon to tell";
+    EXPECT_TRUE(view->print_on_its_way());
+    ASSERT_TRUE(loader());
+    EXPECT_NE(frame().find("print-loader")->all_text().find("being typeset again …"),
+              std::string::npos);
+    // The old page stays drawn beneath it.
+    EXPECT_EQ(shown()->image, image);
+    ASSERT_NE(frame().find("print-sheet"), nullptr);
+    EXPECT_TRUE(window->has_image(image->id));
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    EXPECT_NE(shown()->pdf, old);
+    EXPECT_FALSE(view->print_on_its_way());
+    EXPECT_FALSE(loader());
+
+    // Again, and while the long run is on its way the text is broken: the
+    // loader stays through the quiet time, then the failure is said.
+    write(tovik_print_core::testing::long_invoice(401));
+    app.advance(tovik_document_view_print::RETYPESET + tovik_document_view_print::SLOW_PRINT);
+    ASSERT_TRUE(loader());
+    write("<Invoice/>");
+    app.advance(tovik_document_view_print::RETYPESET / 2);
+    EXPECT_TRUE(loader());
+    app.advance(tovik_document_view_print::RETYPESET / 2);
+    settle();
+    ASSERT_TRUE(std::holds_alternative<state::Failed>(view->state()));
+    EXPECT_FALSE(view->print_on_its_way());
+    EXPECT_FALSE(loader());
+    EXPECT_NE(text().find("The invoice cannot be typeset"), std::string::npos);
 }
 
 // A run takes the document's text as the document holds it: starting one

@@ -200,9 +200,11 @@ morvelpdf_core::DocumentKind document_kind(std::string_view type_code) {
     for (const auto code : CREDIT_NOTES)
         if (code == type_code) return morvelpdf_core::DocumentKind::CreditNote;
     if (type_code == "384") return morvelpdf_core::DocumentKind::Correction;
-    // The self-billed invoice is the one self-billing code of the type-code
-    // list the program carries.
-    if (type_code == "389") return morvelpdf_core::DocumentKind::SelfBilled;
+    // Issued by the buyer: the self-billed invoice and the self-billed debit
+    // note, which asks for more on an earlier self-billed invoice.
+    static constexpr std::string_view SELF_BILLED[] = {"389", "527"};
+    for (const auto code : SELF_BILLED)
+        if (code == type_code) return morvelpdf_core::DocumentKind::SelfBilled;
     return morvelpdf_core::DocumentKind::Invoice;
 }
 

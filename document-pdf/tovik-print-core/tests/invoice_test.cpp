@@ -122,6 +122,7 @@ TEST(Convert, DocumentKindOfTheTypeCode) {
         {"396", DocumentKind::CreditNote},   {"420", DocumentKind::CreditNote},
         {"458", DocumentKind::CreditNote},   {"532", DocumentKind::CreditNote},
         {" 381 ", DocumentKind::CreditNote}, {"3810", DocumentKind::Invoice},
+        {"527", DocumentKind::SelfBilled},   {" 527 ", DocumentKind::SelfBilled},
     };
     for (const auto& c : cases) EXPECT_EQ(document_kind(c.code), c.kind) << c.code;
 
@@ -151,6 +152,7 @@ TEST(Convert, EverySelfBilledCodeOfTheCodeList) {
             << code << " " << name;
     }
     EXPECT_NE(std::find(self_billed.begin(), self_billed.end(), "389"), self_billed.end());
+    EXPECT_NE(std::find(self_billed.begin(), self_billed.end(), "527"), self_billed.end());
 }
 
 // The price keeps every decimal the invoice gives, with the quantity it is

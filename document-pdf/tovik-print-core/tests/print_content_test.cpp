@@ -99,6 +99,9 @@ constexpr Kind KINDS[] = {
     {"384", "Rechnungskorrektur", false},
     // Self-billed: issued by the buyer, paid to the reader.
     {"389", "Gutschrift", true, "abrechnungimgutschriftsverfahren"},
+    // The self-billed debit note: more asked for on a self-billed invoice,
+    // issued by the buyer all the same.
+    {"527", "Gutschrift", true, "abrechnungimgutschriftsverfahren"},
 };
 
 // What asks the reader to pay, in the words every layout uses.

@@ -34,6 +34,9 @@ namespace tovik_document_view_print {
 
 // Quiet time after the last change of the text or the configuration.
 inline constexpr std::chrono::milliseconds RETYPESET{700};
+// A typesetting run of a shown print that takes longer than this shows, over
+// the old pages, that a new print is on its way.
+inline constexpr std::chrono::milliseconds SLOW_PRINT{500};
 
 using Pdf = std::shared_ptr<const std::vector<std::uint8_t>>;
 
@@ -129,6 +132,9 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     const Print* shown() const;
     bool busy() const { return busy_; }
     bool typesetting_pending() const { return pending_; }
+    // A typesetting run has been under way for longer than `SLOW_PRINT` and
+    // its print has not come yet.
+    bool print_on_its_way() const { return on_its_way_; }
     bool searching() const { return searching_; }
     bool find_open() const { return searching_; }
     tovik_page::Renderer renderer() const { return renderer_; }
@@ -143,6 +149,10 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     void subscribe(tovik_ui::App& app);
     void run(tovik_ui::App& app);
     void go_on_after_run(tovik_ui::App& app);
+    // Marks the print as on its way once the run `task` has typeset for
+    // `SLOW_PRINT`; the end of a run takes the mark away.
+    void watch_run(std::uint64_t task, tovik_ui::App& app);
+    void stop_watching(tovik_ui::App& app);
     void read_lines(tovik_ui::App& app);
     void set_state(PrintState next, tovik_ui::App& app);
     // Gives the shown print's raster back, keeping the page's shape.
@@ -162,6 +172,8 @@ class PrintView final : public tovik_ui::View, public tovik_page::strip::Paged {
     std::uint64_t run_task_ = 0;
     std::uint64_t raster_task_ = 0;
     bool pending_ = false;
+    std::optional<tovik_ui::TimerId> slow_timer_;
+    bool on_its_way_ = false;
     std::optional<std::size_t> waiting_page_;
     bool waiting_save_ = false;
     std::string sheet_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tovik_format_en16931/codelist.hpp>
 #include <tovik_format_en16931/term_meta.hpp>
 
@@ -10,7 +12,7 @@ namespace codelist = tovik_format_en16931::codelist;
 TEST(Codelist, ListsAndCountsOfThePublication) {
     const std::pair<std::string_view, std::size_t> expected[] = {
         {"EAS", 92},       {"ICD", 235},         {"ISO3166", 251},  {"ISO4217", 178},
-        {"MIME", 6},       {"UNCL1001", 32},     {"UNCL1153", 818}, {"UNCL2005", 3},
+        {"MIME", 6},       {"UNCL1001", 33},     {"UNCL1153", 818}, {"UNCL2005", 3},
         {"UNCL4461", 84},  {"UNCL5189", 19},     {"UNCL5305", 10},  {"UNCL7143", 185},
         {"UNCL7161", 178}, {"UNECEREC20", 2162}, {"VATEX", 87},
     };
@@ -22,7 +24,22 @@ TEST(Codelist, ListsAndCountsOfThePublication) {
         EXPECT_EQ(codelist::list_entries(names[i])->size(), expected[i].second) << names[i];
         total += expected[i].second;
     }
-    EXPECT_EQ(total, 4340u);
+    EXPECT_EQ(total, 4341u);  // the publication's 4,340 and the self-billed debit note
+}
+
+// The self-billed debit note, which the publication leaves out, stands named
+// beside the self-billed invoice, so that the form offers it as any other code.
+TEST(Codelist, TheSelfBilledDebitNoteIsNamedAfterTheSelfBilledInvoice) {
+    const auto codes = codelist::codes("BT-3");
+    ASSERT_TRUE(codes);
+    const auto at =
+        std::find_if(codes->begin(), codes->end(), [](const auto& e) { return e.first == "389"; });
+    ASSERT_NE(at, codes->end());
+    ASSERT_NE(at + 1, codes->end());
+    EXPECT_EQ(at->second, "Self-billed invoice");
+    EXPECT_EQ((at + 1)->first, "527");
+    EXPECT_EQ((at + 1)->second, "Self-billed debit note");
+    EXPECT_EQ(codelist::name("BT-3", "527"), "Self-billed debit note");
 }
 
 TEST(Codelist, TermLookups) {

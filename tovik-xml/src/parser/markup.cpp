@@ -108,13 +108,16 @@ void ParserCtxt::parse_char_data_internal() {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(buf[i]); };
     std::size_t p = in.cur;
     std::uint32_t line = in.line, col = in.col;
-    auto flush = [&](std::size_t end, bool blank) {
+    // Inlined whatever else its unit holds: called out of line, it would keep
+    // the scan's position, line and column in memory instead of registers.
+    auto flush = [&] [[gnu::always_inline]] (std::size_t end, bool blank) {
         if (end > in.cur) {
             std::size_t start = in.cur;
             in.cur = std::min(end, in.end());
             in.line = line;
             in.col = col;
-            characters(std::string_view(buf).substr(start, end - start), blank);
+            // The scan stops at the buffer's closing NUL at the latest.
+            characters(std::string_view(buf.data() + start, end - start), blank);
         }
     };
     while (true) {

@@ -40,8 +40,8 @@ std::string german_date_str(std::string_view text);
 morvelpdf_core::Currency currency(std::string_view code);
 
 // The kind of a document by its type code (BT-3, UNTDID 1001): the credit
-// notes that EN 16931 admits, the corrected invoice, the self-billed invoice,
-// and an invoice for every other code.
+// notes that EN 16931 admits, the corrected invoice, what the buyer issues
+// (the self-billed invoice and debit note), and an invoice for every other code.
 morvelpdf_core::DocumentKind document_kind(std::string_view type_code);
 
 // A decimal text ("-12.345") in minor units with that many decimals, rounded

@@ -211,8 +211,8 @@ class ParserCtxt {
         in.cur = std::min(in.cur + n, in.end());
         in.col += static_cast<std::uint32_t>(n);
     }
-    unsigned char nxt(std::size_t k) const { return input().nxt(k); }
-    unsigned char cur_byte() const { return input().cur_byte(); }
+    [[gnu::always_inline]] unsigned char nxt(std::size_t k) const { return input().nxt(k); }
+    [[gnu::always_inline]] unsigned char cur_byte() const { return input().cur_byte(); }
     bool cmp(std::string_view s) const { return input().starts_with(s); }
     int skip_blanks();  // plain blank skip in the current input
     void detect_encoding();
