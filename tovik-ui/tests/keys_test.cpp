@@ -408,6 +408,82 @@ TEST(KeysAcrossTheWindow, ADatePickerTakesATypedDateAndClosesOnEscapeAndBeside) 
                                                                   CalendarDate{2025, 3, 1}}));
 }
 
+// Leaving a date picker takes what was typed, as Enter does, however it is
+// left; a text that is no date keeps the keys on Tab with its refusal shown,
+// and stays in the field when the focus goes elsewhere. The owner hears of
+// typed text and of its going.
+TEST(KeysAcrossTheWindow, LeavingADatePickerTakesTheTypedDate) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::function<void(KeyFixture&)> leave;
+        bool taken;
+        bool keeps_the_keys;
+    };
+    const auto tab = [](KeyFixture& f) { f.press("tab"); };
+    const std::vector<Case> cases = {
+        {"Tab", "12.01.2015", tab, true, false},
+        {"Shift-Tab", "12.01.2015", [](KeyFixture& f) { f.press("shift-tab"); }, true, false},
+        {"the focus elsewhere", "2015-01-12",
+         [](KeyFixture& f) { f.window.focus(FocusHandle::named("elsewhere")); }, true, false},
+        {"a press beside", "12.01.2015",
+         [](KeyFixture& f) {
+             f.window.click({700, 500});
+         },
+         true, false},
+        {"Tab on no date", "32.01.2015", tab, false, true},
+        {"the focus elsewhere on no date", "32.01.2015",
+         [](KeyFixture& f) { f.window.focus(FocusHandle::named("elsewhere")); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyFixture f;
+        auto picker = DatePicker::make(f.app, CalendarDate{2024, 1, 31}, "Date");
+        auto before = TextInput::make(f.app, "");
+        auto after = TextInput::make(f.app, "");
+        std::vector<std::optional<CalendarDate>> picked;
+        int typing = 0;
+        auto sub = f.app.subscribe<DatePickerEvent>(
+            picker, std::function<void(const DatePickerEvent&, App&)>(
+                        [&](const DatePickerEvent& e, App&) { picked.push_back(e.date); }));
+        auto sub_typing = f.app.subscribe<DatePickerTyping>(
+            picker, std::function<void(const DatePickerTyping&, App&)>(
+                        [&](const DatePickerTyping&, App&) { ++typing; }));
+        f.scene->build = [&](Window& w, App& a) {
+            return div()
+                .flex_col()
+                .size(percent(100))
+                .child(text_input(before, w, a))
+                .child(div().w(px(200)).child(date_picker(picker, w, a)))
+                .child(text_input(after, w, a));
+        };
+        f.window.draw();
+        f.window.focus(picker->focus_handle());
+        f.window.draw();
+        f.type(c.typed);
+        EXPECT_TRUE(picker->holds_typed());
+        EXPECT_GT(typing, 0);
+        c.leave(f);
+        f.window.draw();
+        EXPECT_EQ(picker->text(), c.taken ? "12.01.2015" : "31.01.2024");
+        EXPECT_EQ(picked.size(), c.taken ? 1u : 0u);
+        EXPECT_FALSE(picker->holds_typed());
+        EXPECT_EQ(picker->holds_refused(), !c.taken);
+        EXPECT_EQ(f.window.is_focused(picker->focus_handle()), c.keeps_the_keys);
+        const std::string shown = f.window.tree().all_text();
+        EXPECT_EQ(shown.find("Not a date: 32.01.2015") != std::string::npos,
+                  !c.taken && picker->is_open());
+        // The refused text stays in the field, open or closed.
+        EXPECT_EQ(shown.find("32.01.2015") != std::string::npos, !c.taken);
+        if (c.taken) continue;
+        // Escape gives it up.
+        f.window.focus(picker->focus_handle());
+        f.press("escape");
+        EXPECT_FALSE(picker->holds_refused());
+        EXPECT_EQ(f.window.tree().all_text().find("32.01.2015"), std::string::npos);
+    }
+}
+
 // A question over the window holds the keys while it stands: it takes the
 // focus as it appears (on the stop marked first), Tab and Shift-Tab go round
 // its stops only, neither the input behind it nor the window's bindings hear
