@@ -685,7 +685,7 @@ void TovikApp::close_settled(EntityId document, App& app) {
     auto i = tab_of(document);
     if (!i) return;
     const Tab& tab = tabs[*i];
-    if (!tab.document->dirty()) {
+    if (!tab.document->unsaved()) {
         close_tab(*i, app);
         return;
     }
@@ -729,7 +729,7 @@ void TovikApp::ask_next(App& app) {
             }
             confirm = std::move(next);
         } else if (auto i = tab_of(next.document)) {
-            if (next.changed_on_disk || tabs[*i].document->dirty())
+            if (next.changed_on_disk || tabs[*i].document->unsaved())
                 confirm = std::move(next);
             else
                 close_tab(*i, app);
@@ -740,13 +740,13 @@ void TovikApp::ask_next(App& app) {
 std::string TovikApp::unsaved_names() const {
     std::string joined;
     for (const Tab& tab : tabs)
-        if (tab.document->dirty()) joined += (joined.empty() ? "" : ", ") + tab.document->name();
+        if (tab.document->unsaved()) joined += (joined.empty() ? "" : ", ") + tab.document->name();
     return joined;
 }
 
 std::size_t TovikApp::unsaved_count() const {
     return static_cast<std::size_t>(
-        std::ranges::count_if(tabs, [](const Tab& tab) { return tab.document->dirty(); }));
+        std::ranges::count_if(tabs, [](const Tab& tab) { return tab.document->unsaved(); }));
 }
 
 // Background work still running (a save, typesetting) ends after the window
@@ -756,7 +756,10 @@ void TovikApp::quit_discarding(App& app) {
     confirms_waiting.clear();
     quit_after_saves_ = false;
     for (Tab& tab : tabs)
-        app.update(tab.document, [](Document& d, App&) { d.draft.dirty = false; });
+        app.update(tab.document, [](Document& d, App&) {
+            d.draft.dirty = false;
+            d.kept.clear();
+        });
     if (quit)
         quit(app);
     else if (Window* main = main_window(app))

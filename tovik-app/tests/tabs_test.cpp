@@ -752,6 +752,112 @@ TEST_F(Shell, KeysAndClosingTheWindowRightAfterTypingActOnTheTypedValue) {
     }
 }
 
+// A date typed into its field is taken as the field is left by Tab, as
+// Enter takes it, and a date typed and not left yet is taken by Ctrl-S and
+// asked about by Ctrl-W and Ctrl-Q; a text that is no date keeps the keys
+// on Tab, with its refusal, and closing asks about it.
+TEST_F(Shell, ADateTypedIntoItsFieldIsTakenByTabAndCountsForSaveCloseAndQuit) {
+    start::guard_close(object, *window);
+    bool quit = false;
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    const fs::path cii =
+        fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931/cii/examples/CII_example1.xml";
+    struct Field {
+        const char* name;
+        fs::path sample;
+        const char* term;
+        const char* written;  // 12.01.2015 as the syntax writes it
+    };
+    const std::vector<Field> fields = {
+        {"UBL BT-2", SAMPLE, "/BT-2", "<cbc:IssueDate>2015-01-12</cbc:IssueDate>"},
+        {"CII BT-2", cii, "/BT-2", ">20150112</udt:DateTimeString>\n        </ram:IssueDateTime>"},
+        {"CII BT-9", cii, "/BT-9", ">20150112</udt:DateTimeString></ram:DueDateDateTime>"},
+    };
+    enum class Then { Kept, Saved, AsksToClose, AsksToQuit };
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::vector<const char*> keys;  // after the typing, through the window
+        Then then;
+    };
+    const std::vector<Case> cases = {
+        {"Tab", "12.01.2015", {"tab"}, Then::Kept},
+        {"Tab, Ctrl-S", "12.01.2015", {"tab", "secondary-s"}, Then::Saved},
+        {"Ctrl-S", "12.01.2015", {"secondary-s"}, Then::Saved},
+        {"Ctrl-W", "12.01.2015", {"secondary-w"}, Then::AsksToClose},
+        {"Ctrl-Q", "12.01.2015", {"secondary-q"}, Then::AsksToQuit},
+        {"a text that is no date, Tab, Ctrl-W",
+         "32.01.2015",
+         {"tab", "secondary-w"},
+         Then::AsksToClose},
+        {"a text that is no date, Ctrl-Q", "32.01.2015", {"secondary-q"}, Then::AsksToQuit},
+    };
+    for (const Field& f : fields) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fmt::format("{}: {}", f.name, c.name));
+            quit = false;
+            const fs::path path = dir / "a.xml";
+            fs::copy_file(f.sample, path, fs::copy_options::overwrite_existing);
+            const std::string before = *tovik_document::file::read(path);
+            get_mut(object).open_paths({path}, *window, app);
+            settle();
+            ASSERT_EQ(object->tabs.size(), 1u);
+            const auto document = object->tabs[0].document;
+            tovik_document::Document::show_form(document, app, f.term);
+            app.run_until_idle();
+            frame();
+            const auto focused = window->focused();
+            ASSERT_TRUE(focused);
+            for (const char* ch = c.typed; *ch; ++ch) {
+                const std::string one(1, *ch);
+                window->key_down({*tovik_ui::Keystroke::parse(one), one});
+            }
+            frame();
+            const bool date = std::string_view(c.typed) != "32.01.2015";
+            for (const char* k : c.keys) {
+                EXPECT_TRUE(key(k)) << k;
+                frame();
+                // A refused text keeps the keys and shows why.
+                if (std::string_view(k) == "tab") {
+                    EXPECT_EQ(window->focused() == focused, !date);
+                    EXPECT_EQ(frame().all_text().find(fmt::format(
+                                  "{} is not a date", std::string_view(f.term).substr(1))) !=
+                                  std::string::npos,
+                              !date);
+                }
+            }
+            EXPECT_FALSE(quit);
+            settle();
+            EXPECT_FALSE(quit);
+            EXPECT_EQ(document->text().find(f.written) != std::string::npos, date);
+            const std::string on_disk = *tovik_document::file::read(path);
+            EXPECT_EQ(on_disk.find(f.written) != std::string::npos, c.then == Then::Saved);
+            switch (c.then) {
+                case Then::Kept:
+                    EXPECT_FALSE(object->confirm);
+                    EXPECT_TRUE(document->dirty());
+                    EXPECT_EQ(on_disk, before);
+                    break;
+                case Then::Saved:
+                    EXPECT_FALSE(object->confirm);
+                    EXPECT_FALSE(document->dirty());
+                    break;
+                case Then::AsksToClose:
+                case Then::AsksToQuit:
+                    EXPECT_EQ(on_disk, before);
+                    ASSERT_TRUE(object->confirm);
+                    EXPECT_EQ(object->confirm->quitting, c.then == Then::AsksToQuit);
+                    EXPECT_EQ(object->confirm->name, "a.xml");
+                    get_mut(object).answer_confirm(false, app);
+                    break;
+            }
+            EXPECT_EQ(object->tabs.size(), 1u);
+            while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
+            settle();
+        }
+    }
+}
+
 // Typesetting or any other background work does not hold the window: the
 // question comes at once and Discard closes without waiting for the work.
 TEST_F(Shell, ClosingTheWindowAsksAndQuitsWhileBackgroundWorkRuns) {

@@ -142,19 +142,40 @@ void show_stored(const State& s, FieldInput& input, App& app) {
 
 bool shows_empty_text(const Editor& editor) { return is_choice(editor); }
 
-// The document is held while a commit waits for the pause in typing and while
-// a command handed to the tab is unanswered; saving or an agent's call does
-// not wait for the pause: the waiting commit is made now.
+// The date pickers holding a text typed and not taken yet, or one refused.
+std::vector<tovik_ui::Entity<tovik_ui::DatePicker>> typed_dates(const State& s, bool refused) {
+    std::vector<tovik_ui::Entity<tovik_ui::DatePicker>> out;
+    for (const auto& [key, input] : s.inputs)
+        // (An input being carried across an edit has no picker meanwhile.)
+        if (const auto* d = std::get_if<Editor::Date>(&input.editor.control()); d && d->picker)
+            if (refused ? d->picker->holds_refused() : d->picker->holds_typed())
+                out.push_back(d->picker);
+    return out;
+}
+
+// The document is held while a commit waits for the pause in typing, while a
+// date typed into a picker is not taken yet and while a command handed to the
+// tab is unanswered; saving or an agent's call does not wait for the pause:
+// the waiting commit is made now, and the typed dates are taken. A refused
+// date left in its picker keeps the document unsaved.
 void hold_while_writing(State& s, App& app) {
-    if (!s.pending && s.unanswered == 0) {
+    tovik_document::Document::keep(s.document, app, s.self, !typed_dates(s, true).empty());
+    if (!s.pending && s.unanswered == 0 && typed_dates(s, false).empty()) {
         tovik_document::Document::release(s.document, app, s.self.id());
         return;
     }
     tovik_document::Document::hold(s.document, app, s.self, [self = s.self](App& app) {
-        if (auto v = self.upgrade())
-            app.update(*v, [](FormView& v, App& app) {
-                if (auto cell = v.state().pending_key) v.commit(std::string(*cell), app);
-            });
+        auto v = self.upgrade();
+        if (!v) return;
+        const auto dates = app.update(*v, [](FormView& v, App& app) {
+            if (auto cell = v.state().pending_key) v.commit(std::string(*cell), app);
+            return typed_dates(v.state(), false);
+        });
+        for (const auto& picker : dates) tovik_ui::DatePicker::take_typed(app, picker);
+        // A picker that went with its input while typed into holds nothing.
+        const State& s = (*v)->state();
+        if (dates.empty() && !s.pending && s.unanswered == 0)
+            tovik_document::Document::release(s.document, app, v->id());
     });
 }
 
@@ -653,10 +674,16 @@ void FormView::watch(FieldInput& input, App& app) {
     std::visit(
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, Editor::Date>)
+            if constexpr (std::is_same_v<C, Editor::Date>) {
                 input.subscriptions.push_back(
                     heard<tovik_ui::DatePickerEvent>(app, c.picker, self, picked));
-            else if constexpr (std::is_same_v<C, Editor::Code>)
+                // A date typed and not taken is held for saving and closing.
+                input.subscriptions.push_back(heard<tovik_ui::DatePickerTyping>(
+                    app, c.picker, self,
+                    [](FormView& v, const tovik_ui::DatePickerTyping&, App& app) {
+                        hold_while_writing(*v.state_, app);
+                    }));
+            } else if constexpr (std::is_same_v<C, Editor::Code>)
                 input.subscriptions.push_back(
                     heard<tovik_ui::SelectEvent>(app, c.select, self, picked));
             else
