@@ -446,9 +446,9 @@ TEST(KeysAcrossTheWindow, LeavingADatePickerTakesTheTypedDate) {
         auto sub = f.app.subscribe<DatePickerEvent>(
             picker, std::function<void(const DatePickerEvent&, App&)>(
                         [&](const DatePickerEvent& e, App&) { picked.push_back(e.date); }));
-        auto sub_typing = f.app.subscribe<DatePickerTyping>(
-            picker, std::function<void(const DatePickerTyping&, App&)>(
-                        [&](const DatePickerTyping&, App&) { ++typing; }));
+        auto sub_typing =
+            f.app.subscribe<TypingEvent>(picker, std::function<void(const TypingEvent&, App&)>(
+                                                     [&](const TypingEvent&, App&) { ++typing; }));
         f.scene->build = [&](Window& w, App& a) {
             return div()
                 .flex_col()
@@ -481,6 +481,65 @@ TEST(KeysAcrossTheWindow, LeavingADatePickerTakesTheTypedDate) {
         f.press("escape");
         EXPECT_FALSE(picker->holds_refused());
         EXPECT_EQ(f.window.tree().all_text().find("32.01.2015"), std::string::npos);
+    }
+}
+
+// A search typed into a select's open list is taken as Enter takes it when
+// the field is left by Tab or a press beside; a search nothing answers, and
+// one kept from an earlier opening, leave the choice as it was.
+TEST(KeysAcrossTheWindow, LeavingASelectTakesTheSearchTyped) {
+    struct Case {
+        const char* name;
+        const char* typed;  // none: the list opened again on the last search
+        bool tab;           // else a press beside
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"Tab", "dol", true, "USD"},
+        {"a press beside", "fran", false, "CHF"},
+        {"Tab on a search nothing answers", "yen", true, "EUR"},
+        {"Tab on a search kept from before", nullptr, true, "EUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyFixture f;
+        auto code = Select::make(
+            f.app, {{"EUR", "EUR — Euro"}, {"CHF", "CHF — Franken"}, {"USD", "USD — Dollar"}},
+            {"Code", "Code or name"});
+        Select::choose_value(f.app, code, "EUR");
+        int typing = 0;
+        auto sub =
+            f.app.subscribe<TypingEvent>(code, std::function<void(const TypingEvent&, App&)>(
+                                                   [&](const TypingEvent&, App&) { ++typing; }));
+        auto after = TextInput::make(f.app, "");
+        f.scene->build = [&](Window& w, App& a) {
+            return div()
+                .flex_col()
+                .size(percent(100))
+                .child(div().w(px(300)).child(select(code, w, a)))
+                .child(text_input(after, w, a));
+        };
+        f.window.draw();
+        f.window.focus(code->focus_handle());
+        if (c.typed) {
+            f.type(c.typed);
+            EXPECT_EQ(code->holds_typed(), std::string_view(c.typed) != "yen");
+            EXPECT_GT(typing, 0);
+        } else {
+            f.type("dol");
+            f.press("escape");
+            f.press("enter");  // open again: the search is still there
+            EXPECT_EQ(code->query(), "dol");
+            EXPECT_FALSE(code->holds_typed());
+        }
+        if (c.tab)
+            f.press("tab");
+        else
+            f.window.click({700, 500});
+        f.window.draw();
+        EXPECT_FALSE(code->is_open());
+        EXPECT_FALSE(code->holds_typed());
+        EXPECT_EQ(code->chosen_item()->value, c.chosen);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
+#include <tovik_ui/typing.hpp>
 
 #include <functional>
 #include <optional>
@@ -44,10 +45,8 @@ inline constexpr std::string_view SHOWN_DATE_PATTERN = "DD.MM.YYYY";
 struct DatePickerEvent {
     std::optional<CalendarDate> date;  // the picked date, none when cleared
 };
-// Not a pick: the typed text (`typed()`) or its refusal (`refusal()`)
-// changed. A picker holding text not taken yet has work its owner keeps in
-// mind: `take_typed` takes it.
-struct DatePickerTyping {};
+// Besides: a `TypingEvent` whenever the typed text (`typed()`) or its
+// refusal (`refusal()`) changed.
 
 struct DatePickerOptions {
     std::string placeholder;        // of the empty field

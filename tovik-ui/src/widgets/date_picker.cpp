@@ -94,7 +94,7 @@ std::string printable(std::string_view text) {
 
 // The owner hears that the typed text or its refusal changed.
 void tell_typing(App& app, const Entity<DatePicker>& picker) {
-    app.emit(picker, DatePickerTyping{});
+    app.emit(picker, TypingEvent{});
 }
 
 std::string two(unsigned v) {
