@@ -721,8 +721,8 @@ void TovikApp::ask_next(App& app) {
         Confirm next = std::move(confirms_waiting.front());
         confirms_waiting.pop_front();
         if (next.quitting) {
-            next.name = unsaved_names();
-            next.unsaved = unsaved_count();
+            next.name = unsaved_names(app);
+            next.unsaved = unsaved_count(app);
             if (next.name.empty()) {
                 quit_discarding(app);
                 return;
@@ -737,15 +737,17 @@ void TovikApp::ask_next(App& app) {
     }
 }
 
-std::string TovikApp::unsaved_names() const {
+std::string TovikApp::unsaved_names(App& app) const {
     std::string joined;
+    if (wizard && wizard->typed(app)) joined = "New invoice";
     for (const Tab& tab : tabs)
         if (tab.document->unsaved()) joined += (joined.empty() ? "" : ", ") + tab.document->name();
     return joined;
 }
 
-std::size_t TovikApp::unsaved_count() const {
+std::size_t TovikApp::unsaved_count(App& app) const {
     return static_cast<std::size_t>(
+        (wizard && wizard->typed(app) ? 1 : 0) +
         std::ranges::count_if(tabs, [](const Tab& tab) { return tab.document->unsaved(); }));
 }
 
@@ -797,7 +799,7 @@ void TovikApp::answer_confirm(bool discard, App& app) {
 bool TovikApp::may_quit(App& app) {
     const bool at_rest = std::ranges::none_of(
         tabs, [](const Tab& t) { return t.document->saving || t.document->unsettled(); });
-    if (!quit_after_saves_ && at_rest && unsaved_names().empty()) return true;
+    if (!quit_after_saves_ && at_rest && unsaved_names(app).empty()) return true;
     // Edits on their way land first (a value typed a moment ago is unsaved
     // too), and a running save decides whether its document is unsaved: the
     // answer comes then, while the window goes on drawing. Asked again
@@ -841,12 +843,12 @@ void TovikApp::quit_settled(App& app) {
         return;
     }
     quit_after_saves_ = false;
-    std::string names = unsaved_names();
+    std::string names = unsaved_names(app);
     if (names.empty()) {
         quit_discarding(app);
         return;
     }
-    ask(Confirm{.name = std::move(names), .quitting = true, .unsaved = unsaved_count()}, app);
+    ask(Confirm{.name = std::move(names), .quitting = true, .unsaved = unsaved_count(app)}, app);
 }
 
 // --- commands view and wizard

@@ -18,6 +18,7 @@
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/tokens.hpp>
 #include <tovik_gui_next/tokens/contrast.hpp>
+#include <tovik_invoice_wizard/wizard.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_ui/paint.hpp>
 #include <tovik_ui/testing/entity_access.hpp>
@@ -855,6 +856,160 @@ TEST_F(Shell, ADateTypedIntoItsFieldIsTakenByTabAndCountsForSaveCloseAndQuit) {
             while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
             settle();
         }
+    }
+}
+
+// Every control that can hold keys typed and not taken yet: typed into, then
+// Ctrl-S, Ctrl-W or Ctrl-Q through the window's keys. What a save can write
+// is in the file; what it cannot (a command composed and not run, values in
+// the new-invoice wizard) makes closing and quitting ask. A search typed
+// into the console names nothing to keep, and the print set-up takes every
+// key as it comes (it lives with the tab and is not saved).
+TEST_F(Shell, KeysTypedIntoEveryKindOfControlAreSavedOrAskedAbout) {
+    start::guard_close(object, *window);
+    bool quit = false;
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    const auto type = [&](std::string_view text) {
+        for (const char c : text) {
+            const std::string one(1, c);
+            window->key_down({*tovik_ui::Keystroke::parse(c == ' ' ? "space" : one), one});
+        }
+        frame();
+    };
+    const auto form_field = [&](const char* term, const char* typed) {
+        return [this, term, typed, type] {
+            tovik_document::Document::show_form(object->tabs[0].document, app, term);
+            app.run_until_idle();
+            frame();
+            type(typed);
+        };
+    };
+    const auto edit_field = [&](const char* term, const char* typed) {
+        return [this, term, typed, type] {
+            tovik_document::Document::show_form(object->tabs[0].document, app, term);
+            app.run_until_idle();
+            window->key_down({*tovik_ui::Keystroke::parse("end"), ""});
+            type(typed);
+        };
+    };
+    std::string print_key;
+    // What the save writes, or none when it writes nothing; whether closing
+    // the tab and quitting ask.
+    struct Kind {
+        const char* name;
+        std::function<void()> type;
+        const char* saved;
+        bool asks;
+        std::function<bool()> kept = [] { return true; };
+    };
+    const std::vector<Kind> kinds = {
+        {"a form's text input", edit_field("/BT-1", "9"), "<cbc:ID>121151189</cbc:ID>", true},
+        {"a form's date picker", form_field("/BT-2", "12.01.2015"),
+         "<cbc:IssueDate>2015-01-12</cbc:IssueDate>", true},
+        {"a form's select, typed ahead", form_field("/BT-5", "usd"),
+         "<cbc:DocumentCurrencyCode>USD</cbc:DocumentCurrencyCode>", true},
+        {"the XML editor",
+         [&] {
+             get_mut(object).apply_preset(0, app);  // the pages and the XML
+             frame();
+             window->focus(object->tabs[0].xml->editor()->focus_handle());
+             window->key_down({*tovik_ui::Keystroke::parse("secondary-end"), ""});
+             type("<!--XMLTYPED-->");
+         },
+         "<!--XMLTYPED-->", true},
+        {"the composer's fields",
+         [&] {
+             EXPECT_TRUE(key("secondary-shift-k"));
+             type("invoice number");
+             EXPECT_TRUE(key("enter"));
+             frame();
+             type("R-COMPOSED");
+         },
+         nullptr, true},
+        {"the console line",
+         [&] {
+             EXPECT_TRUE(key("secondary-shift-k"));
+             type("invoice number");
+         },
+         nullptr, false},
+        {"the print set-up",
+         [&] {
+             get_mut(object).apply_preset(6, app);  // every view
+             frame();
+             const auto& inputs = object->tabs[0].print_template->inputs();
+             ASSERT_FALSE(inputs.empty());
+             print_key = inputs.front().key;
+             window->focus(inputs.front().state->focus_handle());
+             type("Q");
+         },
+         nullptr, false,
+         [&] {
+             return std::string(object->tabs[0].print_config->value(print_key)).ends_with("Q");
+         }},
+    };
+    const std::vector<const char*> keys = {"secondary-s", "secondary-w", "secondary-q"};
+    for (const Kind& k : kinds) {
+        for (const char* pressed : keys) {
+            SCOPED_TRACE(fmt::format("{}, {}", k.name, pressed));
+            quit = false;
+            const fs::path path = copy_sample("a.xml");
+            const std::string before = *tovik_document::file::read(path);
+            get_mut(object).open_paths({path}, *window, app);
+            settle();
+            ASSERT_EQ(object->tabs.size(), 1u);
+            k.type();
+            EXPECT_TRUE(key(pressed));
+            settle();
+            const std::string on_disk = *tovik_document::file::read(path);
+            const std::string_view p(pressed);
+            if (p == "secondary-s") {
+                EXPECT_FALSE(object->confirm);
+                if (k.saved)
+                    EXPECT_NE(on_disk.find(k.saved), std::string::npos);
+                else
+                    EXPECT_EQ(on_disk, before);
+                EXPECT_TRUE(k.kept());
+            } else {
+                EXPECT_EQ(on_disk, before);
+                EXPECT_EQ(object->confirm.has_value(), k.asks);
+                if (k.asks && object->confirm) {
+                    EXPECT_EQ(object->confirm->quitting, p == "secondary-q");
+                    EXPECT_EQ(object->confirm->name, "a.xml");
+                    get_mut(object).answer_confirm(false, app);
+                }
+                EXPECT_EQ(object->tabs.size(), k.asks || p == "secondary-q" ? 1u : 0u);
+                EXPECT_EQ(quit, !k.asks && p == "secondary-q");
+            }
+            while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
+            settle();
+        }
+    }
+    // The new-invoice wizard: a value typed in it makes quitting ask, and so
+    // does a date typed into it and not taken yet.
+    for (const char* typed : {"R-7", "12.01.2015"}) {
+        SCOPED_TRACE(typed);
+        quit = false;
+        EXPECT_TRUE(key("secondary-n"));
+        frame();
+        ASSERT_TRUE(object->wizard);
+        const std::string_view term = std::string_view(typed) == "R-7" ? "BT-1" : "BT-2";
+        for (const auto& f : object->wizard->fillings[0])
+            for (const auto* field : tovik_invoice_wizard::draft::Field::flatten(f.fields))
+                if (auto it = f.editors.find(field->key);
+                    it != f.editors.end() && field->term && field->term->id == term)
+                    it->second.focus(*window, app);
+        frame();
+        type(typed);
+        EXPECT_TRUE(key("secondary-q"));
+        settle();
+        EXPECT_FALSE(quit);
+        ASSERT_TRUE(object->confirm);
+        EXPECT_TRUE(object->confirm->quitting);
+        EXPECT_EQ(object->confirm->name, "New invoice");
+        get_mut(object).answer_confirm(false, app);
+        ASSERT_TRUE(object->wizard);
+        get_mut(object).close_wizard(*window, app);
+        settle();
     }
 }
 
