@@ -93,9 +93,7 @@ std::string printable(std::string_view text) {
 }
 
 // The owner hears that the typed text or its refusal changed.
-void tell_typing(App& app, const Entity<DatePicker>& picker) {
-    app.emit(picker, TypingEvent{});
-}
+void tell_typing(App& app, const Entity<DatePicker>& picker) { app.emit(picker, TypingEvent{}); }
 
 std::string two(unsigned v) {
     char buf[8];
