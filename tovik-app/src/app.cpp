@@ -685,7 +685,7 @@ void TovikApp::close_settled(EntityId document, App& app) {
     auto i = tab_of(document);
     if (!i) return;
     const Tab& tab = tabs[*i];
-    if (!tab.document->dirty()) {
+    if (!tab.document->unsaved()) {
         close_tab(*i, app);
         return;
     }
@@ -721,15 +721,15 @@ void TovikApp::ask_next(App& app) {
         Confirm next = std::move(confirms_waiting.front());
         confirms_waiting.pop_front();
         if (next.quitting) {
-            next.name = unsaved_names();
-            next.unsaved = unsaved_count();
+            next.name = unsaved_names(app);
+            next.unsaved = unsaved_count(app);
             if (next.name.empty()) {
                 quit_discarding(app);
                 return;
             }
             confirm = std::move(next);
         } else if (auto i = tab_of(next.document)) {
-            if (next.changed_on_disk || tabs[*i].document->dirty())
+            if (next.changed_on_disk || tabs[*i].document->unsaved())
                 confirm = std::move(next);
             else
                 close_tab(*i, app);
@@ -737,16 +737,18 @@ void TovikApp::ask_next(App& app) {
     }
 }
 
-std::string TovikApp::unsaved_names() const {
+std::string TovikApp::unsaved_names(App& app) const {
     std::string joined;
+    if (wizard && wizard->typed(app)) joined = "New invoice";
     for (const Tab& tab : tabs)
-        if (tab.document->dirty()) joined += (joined.empty() ? "" : ", ") + tab.document->name();
+        if (tab.document->unsaved()) joined += (joined.empty() ? "" : ", ") + tab.document->name();
     return joined;
 }
 
-std::size_t TovikApp::unsaved_count() const {
+std::size_t TovikApp::unsaved_count(App& app) const {
     return static_cast<std::size_t>(
-        std::ranges::count_if(tabs, [](const Tab& tab) { return tab.document->dirty(); }));
+        (wizard && wizard->typed(app) ? 1 : 0) +
+        std::ranges::count_if(tabs, [](const Tab& tab) { return tab.document->unsaved(); }));
 }
 
 // Background work still running (a save, typesetting) ends after the window
@@ -756,7 +758,10 @@ void TovikApp::quit_discarding(App& app) {
     confirms_waiting.clear();
     quit_after_saves_ = false;
     for (Tab& tab : tabs)
-        app.update(tab.document, [](Document& d, App&) { d.draft.dirty = false; });
+        app.update(tab.document, [](Document& d, App&) {
+            d.draft.dirty = false;
+            d.kept.clear();
+        });
     if (quit)
         quit(app);
     else if (Window* main = main_window(app))
@@ -794,7 +799,7 @@ void TovikApp::answer_confirm(bool discard, App& app) {
 bool TovikApp::may_quit(App& app) {
     const bool at_rest = std::ranges::none_of(
         tabs, [](const Tab& t) { return t.document->saving || t.document->unsettled(); });
-    if (!quit_after_saves_ && at_rest && unsaved_names().empty()) return true;
+    if (!quit_after_saves_ && at_rest && unsaved_names(app).empty()) return true;
     // Edits on their way land first (a value typed a moment ago is unsaved
     // too), and a running save decides whether its document is unsaved: the
     // answer comes then, while the window goes on drawing. Asked again
@@ -838,12 +843,12 @@ void TovikApp::quit_settled(App& app) {
         return;
     }
     quit_after_saves_ = false;
-    std::string names = unsaved_names();
+    std::string names = unsaved_names(app);
     if (names.empty()) {
         quit_discarding(app);
         return;
     }
-    ask(Confirm{.name = std::move(names), .quitting = true, .unsaved = unsaved_count()}, app);
+    ask(Confirm{.name = std::move(names), .quitting = true, .unsaved = unsaved_count(app)}, app);
 }
 
 // --- commands view and wizard

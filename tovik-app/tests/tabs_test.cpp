@@ -18,6 +18,7 @@
 #include <tovik_gui_next/parts/button.hpp>
 #include <tovik_gui_next/tokens.hpp>
 #include <tovik_gui_next/tokens/contrast.hpp>
+#include <tovik_invoice_wizard/wizard.hpp>
 #include <tovik_print_core/setup.hpp>
 #include <tovik_ui/paint.hpp>
 #include <tovik_ui/testing/entity_access.hpp>
@@ -771,6 +772,266 @@ TEST_F(Shell, KeysAndClosingTheWindowRightAfterTypingActOnTheTypedValue) {
             while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
             settle();
         }
+    }
+}
+
+// A date typed into its field is taken as the field is left by Tab, as
+// Enter takes it, and a date typed and not left yet is taken by Ctrl-S and
+// asked about by Ctrl-W and Ctrl-Q; a text that is no date keeps the keys
+// on Tab, with its refusal, and closing asks about it.
+TEST_F(Shell, ADateTypedIntoItsFieldIsTakenByTabAndCountsForSaveCloseAndQuit) {
+    start::guard_close(object, *window);
+    bool quit = false;
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    const fs::path cii =
+        fs::path(TOVIK_ARTEFACTS_DIR) / "samples/cen-en16931/cii/examples/CII_example1.xml";
+    struct Field {
+        const char* name;
+        fs::path sample;
+        const char* term;
+        const char* written;  // 12.01.2015 as the syntax writes it
+    };
+    const std::vector<Field> fields = {
+        {"UBL BT-2", SAMPLE, "/BT-2", "<cbc:IssueDate>2015-01-12</cbc:IssueDate>"},
+        {"CII BT-2", cii, "/BT-2", ">20150112</udt:DateTimeString>\n        </ram:IssueDateTime>"},
+        {"CII BT-9", cii, "/BT-9", ">20150112</udt:DateTimeString></ram:DueDateDateTime>"},
+    };
+    enum class Then { Kept, Saved, AsksToClose, AsksToQuit };
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::vector<const char*> keys;  // after the typing, through the window
+        Then then;
+    };
+    const std::vector<Case> cases = {
+        {"Tab", "12.01.2015", {"tab"}, Then::Kept},
+        {"Tab, Ctrl-S", "12.01.2015", {"tab", "secondary-s"}, Then::Saved},
+        {"Ctrl-S", "12.01.2015", {"secondary-s"}, Then::Saved},
+        {"Ctrl-W", "12.01.2015", {"secondary-w"}, Then::AsksToClose},
+        {"Ctrl-Q", "12.01.2015", {"secondary-q"}, Then::AsksToQuit},
+        {"a text that is no date, Tab, Ctrl-W",
+         "32.01.2015",
+         {"tab", "secondary-w"},
+         Then::AsksToClose},
+        {"a text that is no date, Ctrl-Q", "32.01.2015", {"secondary-q"}, Then::AsksToQuit},
+    };
+    for (const Field& f : fields) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(fmt::format("{}: {}", f.name, c.name));
+            quit = false;
+            const fs::path path = dir / "a.xml";
+            fs::copy_file(f.sample, path, fs::copy_options::overwrite_existing);
+            const std::string before = *tovik_document::file::read(path);
+            get_mut(object).open_paths({path}, *window, app);
+            settle();
+            ASSERT_EQ(object->tabs.size(), 1u);
+            const auto document = object->tabs[0].document;
+            tovik_document::Document::show_form(document, app, f.term);
+            app.run_until_idle();
+            frame();
+            const auto focused = window->focused();
+            ASSERT_TRUE(focused);
+            for (const char* ch = c.typed; *ch; ++ch) {
+                const std::string one(1, *ch);
+                window->key_down({*tovik_ui::Keystroke::parse(one), one});
+            }
+            frame();
+            const bool date = std::string_view(c.typed) != "32.01.2015";
+            for (const char* k : c.keys) {
+                EXPECT_TRUE(key(k)) << k;
+                frame();
+                // A refused text keeps the keys and shows why.
+                if (std::string_view(k) == "tab") {
+                    EXPECT_EQ(window->focused() == focused, !date);
+                    EXPECT_EQ(frame().all_text().find(fmt::format(
+                                  "{} is not a date", std::string_view(f.term).substr(1))) !=
+                                  std::string::npos,
+                              !date);
+                }
+            }
+            EXPECT_FALSE(quit);
+            settle();
+            EXPECT_FALSE(quit);
+            EXPECT_EQ(document->text().find(f.written) != std::string::npos, date);
+            const std::string on_disk = *tovik_document::file::read(path);
+            EXPECT_EQ(on_disk.find(f.written) != std::string::npos, c.then == Then::Saved);
+            switch (c.then) {
+                case Then::Kept:
+                    EXPECT_FALSE(object->confirm);
+                    EXPECT_TRUE(document->dirty());
+                    EXPECT_EQ(on_disk, before);
+                    break;
+                case Then::Saved:
+                    EXPECT_FALSE(object->confirm);
+                    EXPECT_FALSE(document->dirty());
+                    break;
+                case Then::AsksToClose:
+                case Then::AsksToQuit:
+                    EXPECT_EQ(on_disk, before);
+                    ASSERT_TRUE(object->confirm);
+                    EXPECT_EQ(object->confirm->quitting, c.then == Then::AsksToQuit);
+                    EXPECT_EQ(object->confirm->name, "a.xml");
+                    get_mut(object).answer_confirm(false, app);
+                    break;
+            }
+            EXPECT_EQ(object->tabs.size(), 1u);
+            while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
+            settle();
+        }
+    }
+}
+
+// Every control that can hold keys typed and not taken yet: typed into, then
+// Ctrl-S, Ctrl-W or Ctrl-Q through the window's keys. What a save can write
+// is in the file; what it cannot (a command composed and not run, values in
+// the new-invoice wizard) makes closing and quitting ask. A search typed
+// into the console names nothing to keep, and the print set-up takes every
+// key as it comes (it lives with the tab and is not saved).
+TEST_F(Shell, KeysTypedIntoEveryKindOfControlAreSavedOrAskedAbout) {
+    start::guard_close(object, *window);
+    bool quit = false;
+    get_mut(object).quit = [&](tovik_ui::App&) { quit = true; };
+    const auto type = [&](std::string_view text) {
+        for (const char c : text) {
+            const std::string one(1, c);
+            window->key_down({*tovik_ui::Keystroke::parse(c == ' ' ? "space" : one), one});
+        }
+        frame();
+    };
+    const auto form_field = [&](const char* term, const char* typed) {
+        return [this, term, typed, type] {
+            tovik_document::Document::show_form(object->tabs[0].document, app, term);
+            app.run_until_idle();
+            frame();
+            type(typed);
+        };
+    };
+    const auto edit_field = [&](const char* term, const char* typed) {
+        return [this, term, typed, type] {
+            tovik_document::Document::show_form(object->tabs[0].document, app, term);
+            app.run_until_idle();
+            window->key_down({*tovik_ui::Keystroke::parse("end"), ""});
+            type(typed);
+        };
+    };
+    std::string print_key;
+    // What the save writes, or none when it writes nothing; whether closing
+    // the tab and quitting ask.
+    struct Kind {
+        const char* name;
+        std::function<void()> type;
+        const char* saved;
+        bool asks;
+        std::function<bool()> kept = [] { return true; };
+    };
+    const std::vector<Kind> kinds = {
+        {"a form's text input", edit_field("/BT-1", "9"), "<cbc:ID>121151189</cbc:ID>", true},
+        {"a form's date picker", form_field("/BT-2", "12.01.2015"),
+         "<cbc:IssueDate>2015-01-12</cbc:IssueDate>", true},
+        {"a form's select, typed ahead", form_field("/BT-5", "usd"),
+         "<cbc:DocumentCurrencyCode>USD</cbc:DocumentCurrencyCode>", true},
+        {"the XML editor",
+         [&] {
+             get_mut(object).apply_preset(0, app);  // the pages and the XML
+             frame();
+             window->focus(object->tabs[0].xml->editor()->focus_handle());
+             window->key_down({*tovik_ui::Keystroke::parse("secondary-end"), ""});
+             type("<!--XMLTYPED-->");
+         },
+         "<!--XMLTYPED-->", true},
+        {"the composer's fields",
+         [&] {
+             EXPECT_TRUE(key("secondary-shift-k"));
+             type("invoice number");
+             EXPECT_TRUE(key("enter"));
+             frame();
+             type("R-COMPOSED");
+         },
+         nullptr, true},
+        {"the console line",
+         [&] {
+             EXPECT_TRUE(key("secondary-shift-k"));
+             type("invoice number");
+         },
+         nullptr, false},
+        {"the print set-up",
+         [&] {
+             get_mut(object).apply_preset(6, app);  // every view
+             frame();
+             const auto& inputs = object->tabs[0].print_template->inputs();
+             ASSERT_FALSE(inputs.empty());
+             print_key = inputs.front().key;
+             window->focus(inputs.front().state->focus_handle());
+             type("Q");
+         },
+         nullptr, false,
+         [&] {
+             return std::string(object->tabs[0].print_config->value(print_key)).ends_with("Q");
+         }},
+    };
+    const std::vector<const char*> keys = {"secondary-s", "secondary-w", "secondary-q"};
+    for (const Kind& k : kinds) {
+        for (const char* pressed : keys) {
+            SCOPED_TRACE(fmt::format("{}, {}", k.name, pressed));
+            quit = false;
+            const fs::path path = copy_sample("a.xml");
+            const std::string before = *tovik_document::file::read(path);
+            get_mut(object).open_paths({path}, *window, app);
+            settle();
+            ASSERT_EQ(object->tabs.size(), 1u);
+            k.type();
+            EXPECT_TRUE(key(pressed));
+            settle();
+            const std::string on_disk = *tovik_document::file::read(path);
+            const std::string_view p(pressed);
+            if (p == "secondary-s") {
+                EXPECT_FALSE(object->confirm);
+                if (k.saved)
+                    EXPECT_NE(on_disk.find(k.saved), std::string::npos);
+                else
+                    EXPECT_EQ(on_disk, before);
+                EXPECT_TRUE(k.kept());
+            } else {
+                EXPECT_EQ(on_disk, before);
+                EXPECT_EQ(object->confirm.has_value(), k.asks);
+                if (k.asks && object->confirm) {
+                    EXPECT_EQ(object->confirm->quitting, p == "secondary-q");
+                    EXPECT_EQ(object->confirm->name, "a.xml");
+                    get_mut(object).answer_confirm(false, app);
+                }
+                EXPECT_EQ(object->tabs.size(), k.asks || p == "secondary-q" ? 1u : 0u);
+                EXPECT_EQ(quit, !k.asks && p == "secondary-q");
+            }
+            while (!object->tabs.empty()) get_mut(object).close_tab(0, app);
+            settle();
+        }
+    }
+    // The new-invoice wizard: a value typed in it makes quitting ask, and so
+    // does a date typed into it and not taken yet.
+    for (const char* typed : {"R-7", "12.01.2015"}) {
+        SCOPED_TRACE(typed);
+        quit = false;
+        EXPECT_TRUE(key("secondary-n"));
+        frame();
+        ASSERT_TRUE(object->wizard);
+        const std::string_view term = std::string_view(typed) == "R-7" ? "BT-1" : "BT-2";
+        for (const auto& f : object->wizard->fillings[0])
+            for (const auto* field : tovik_invoice_wizard::draft::Field::flatten(f.fields))
+                if (auto it = f.editors.find(field->key);
+                    it != f.editors.end() && field->term && field->term->id == term)
+                    it->second.focus(*window, app);
+        frame();
+        type(typed);
+        EXPECT_TRUE(key("secondary-q"));
+        settle();
+        EXPECT_FALSE(quit);
+        ASSERT_TRUE(object->confirm);
+        EXPECT_TRUE(object->confirm->quitting);
+        EXPECT_EQ(object->confirm->name, "New invoice");
+        get_mut(object).answer_confirm(false, app);
+        ASSERT_TRUE(object->wizard);
+        get_mut(object).close_wizard(*window, app);
+        settle();
     }
 }
 

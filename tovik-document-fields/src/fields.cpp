@@ -264,4 +264,22 @@ bool Editor::is_focused(tovik_ui::Window& window, tovik_ui::App& app) const {
     return window.is_focused(handle(app));
 }
 
+bool Editor::holds_typed() const {
+    if (const auto* d = std::get_if<Date>(&control_)) return d->picker && d->picker->holds_typed();
+    if (const auto* c = std::get_if<Code>(&control_)) return c->select && c->select->holds_typed();
+    return false;
+}
+
+bool Editor::holds_refused() const {
+    const auto* d = std::get_if<Date>(&control_);
+    return d && d->picker && d->picker->holds_refused();
+}
+
+void Editor::take_typed(tovik_ui::Window& window, tovik_ui::App& app) const {
+    if (const auto* d = std::get_if<Date>(&control_))
+        tovik_ui::DatePicker::take_typed(app, d->picker);
+    else if (const auto* c = std::get_if<Code>(&control_))
+        tovik_ui::Select::take_typed(app, window, c->select);
+}
+
 }  // namespace tovik_document_fields

@@ -684,6 +684,15 @@ void CommandsView::look_draft(App& app) {
         });
 }
 
+namespace {
+// What the composer holds is not written until its command runs; while a
+// value typed there waits, the tab keeps it as work closing would lose.
+void keep_composed(State& s, bool composed, App& app) {
+    s.composed = composed;
+    tovik_document::Document::keep(s.document, app, s.self, composed);
+}
+}  // namespace
+
 void CommandsView::watch_inputs(Window& window, App& app) {
     State& s = *state_;
     const auto self = s.self;
@@ -694,6 +703,8 @@ void CommandsView::watch_inputs(Window& window, App& app) {
         s.draft.subscriptions.push_back(app.subscribe<tovik_ui::InputEvent>(
             e, std::function<void(const tovik_ui::InputEvent&, App&)>(tovik_ui::listener(
                    self, [key, at](CommandsView& v, const tovik_ui::InputEvent& ev, App& app) {
+                       if (ev.kind == tovik_ui::InputEvent::Kind::Change)
+                           keep_composed(*v.state_, true, app);
                        v.input_event(key, ev.kind == tovik_ui::InputEvent::Kind::PressEnter, *at,
                                      app);
                    }))));
@@ -702,6 +713,9 @@ void CommandsView::watch_inputs(Window& window, App& app) {
         s.draft.subscriptions.push_back(
             app.subscribe<E>(e, std::function<void(const E&, App&)>(tovik_ui::listener(
                                     self, [key, at](CommandsView& v, const E&, App& app) {
+                                        keep_composed(*v.state_, true, app);
+                                        if constexpr (std::is_same_v<E, tovik_ui::TypingEvent>)
+                                            return;
                                         v.input_event(key, false, *at, app);
                                     }))));
     };
@@ -724,10 +738,14 @@ void CommandsView::watch_inputs(Window& window, App& app) {
         if (const auto* l = std::get_if<Editor::Line>(&control)) input(key, l->input);
         if (const auto* a = std::get_if<Editor::Area>(&control)) input(key, a->input);
         if (const auto* n = std::get_if<Editor::Number>(&control)) input(key, n->input);
-        if (const auto* d = std::get_if<Editor::Date>(&control))
+        if (const auto* d = std::get_if<Editor::Date>(&control)) {
             other.template operator()<tovik_ui::DatePickerEvent>(key, d->picker);
-        if (const auto* k = std::get_if<Editor::Code>(&control))
+            other.template operator()<tovik_ui::TypingEvent>(key, d->picker);
+        }
+        if (const auto* k = std::get_if<Editor::Code>(&control)) {
             other.template operator()<tovik_ui::SelectEvent>(key, k->select);
+            other.template operator()<tovik_ui::TypingEvent>(key, k->select);
+        }
     }
 }
 
@@ -849,6 +867,7 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
     const Known* k = s.current();
     const std::string line = k && !k->reading ? k->facts.next_line : std::string("1");
     s.draft.start(*s.catalogue->offers.tools[position], line, window, app);
+    keep_composed(s, false, app);
     s.looked.reset();
     look_draft(app);
     watch_inputs(window, app);
@@ -866,6 +885,7 @@ void CommandsView::pick(std::size_t position, Window& window, App& app) {
 void CommandsView::drop(App& app) {
     State& s = *state_;
     s.draft = draft::Draft{};
+    keep_composed(s, false, app);
     s.looked.reset();
     s.drafting_for->store(0);
     s.line.query.clear();

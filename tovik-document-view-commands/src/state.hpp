@@ -82,6 +82,9 @@ struct State {
     // under way in the background (0: none), read by its work, which is not
     // done when it is no longer waited for; and what the last look was at,
     // which is not looked at again.
+    // A value was typed or chosen in the composer since its command was
+    // drafted: closing the tab or quitting would throw it away.
+    bool composed = false;
     std::shared_ptr<std::atomic<std::uint64_t>> drafting_for =
         std::make_shared<std::atomic<std::uint64_t>>(0);
     struct Looked {

@@ -142,19 +142,45 @@ void show_stored(const State& s, FieldInput& input, App& app) {
 
 bool shows_empty_text(const Editor& editor) { return is_choice(editor); }
 
-// The document is held while a commit waits for the pause in typing and while
-// a command handed to the tab is unanswered; saving or an agent's call does
-// not wait for the pause: the waiting commit is made now.
+// Whether a date picker or a select holds keys typed and not taken yet, or a
+// date that was refused. (An input being carried across an edit has no
+// control meanwhile.)
+bool holds_typed(const State& s, bool refused) {
+    return std::ranges::any_of(s.inputs, [refused](const auto& entry) {
+        const Editor& e = entry.second.editor;
+        return refused ? e.holds_refused() : e.holds_typed();
+    });
+}
+
+// The document is held while a commit waits for the pause in typing, while
+// keys typed into a date picker or a select are not taken yet and while a
+// command handed to the tab is unanswered; saving or an agent's call does
+// not wait for the pause: the waiting commit is made now, and the typed keys
+// are taken. A refused date left in its picker keeps the document unsaved.
 void hold_while_writing(State& s, App& app) {
-    if (!s.pending && s.unanswered == 0) {
+    tovik_document::Document::keep(s.document, app, s.self, holds_typed(s, true));
+    if (!s.pending && s.unanswered == 0 && !holds_typed(s, false)) {
         tovik_document::Document::release(s.document, app, s.self.id());
         return;
     }
     tovik_document::Document::hold(s.document, app, s.self, [self = s.self](App& app) {
-        if (auto v = self.upgrade())
-            app.update(*v, [](FormView& v, App& app) {
-                if (auto cell = v.state().pending_key) v.commit(std::string(*cell), app);
-            });
+        auto v = self.upgrade();
+        if (!v) return;
+        app.update(*v, [](FormView& v, App& app) {
+            const State& s = v.state();
+            if (auto cell = s.pending_key) v.commit(std::string(*cell), app);
+            tovik_ui::Window* window = s.live_window(app);
+            bool took = false;
+            for (const auto& [key, input] : s.inputs)
+                if (window && input.editor.holds_typed()) {
+                    input.editor.take_typed(*window, app);
+                    took = true;
+                }
+            // A control that went with its input while typed into holds
+            // nothing any more.
+            if (!took && !s.pending && s.unanswered == 0)
+                tovik_document::Document::release(s.document, app, s.id);
+        });
     });
 }
 
@@ -689,6 +715,11 @@ void FormView::watch(FieldInput& input, App& app) {
         v.make_active(k, app);
         v.commit(k, app);
     };
+    // Keys typed into a picker or a select and not taken are held for saving
+    // and closing.
+    auto held = [](FormView& v, const tovik_ui::TypingEvent&, App& app) {
+        hold_while_writing(*v.state_, app);
+    };
     auto typed = [cell](FormView& v, const tovik_ui::InputEvent& ev, App& app) {
         const std::string k = *cell;
         switch (ev.kind) {
@@ -710,13 +741,17 @@ void FormView::watch(FieldInput& input, App& app) {
     std::visit(
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, Editor::Date>)
+            if constexpr (std::is_same_v<C, Editor::Date>) {
                 input.subscriptions.push_back(
                     heard<tovik_ui::DatePickerEvent>(app, c.picker, self, picked));
-            else if constexpr (std::is_same_v<C, Editor::Code>)
+                input.subscriptions.push_back(
+                    heard<tovik_ui::TypingEvent>(app, c.picker, self, held));
+            } else if constexpr (std::is_same_v<C, Editor::Code>) {
                 input.subscriptions.push_back(
                     heard<tovik_ui::SelectEvent>(app, c.select, self, picked));
-            else
+                input.subscriptions.push_back(
+                    heard<tovik_ui::TypingEvent>(app, c.select, self, held));
+            } else
                 input.subscriptions.push_back(
                     heard<tovik_ui::InputEvent>(app, c.input, self, typed));
         },

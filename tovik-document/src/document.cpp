@@ -186,6 +186,22 @@ void Document::settle(const Handle& d, App& app, std::function<void(App&)> then)
     app.update(d, [&then](Document& doc, App&) { doc.when_settled.push_back(std::move(then)); });
 }
 
+void Document::keep(const Handle& d, App& app, Pending holder, bool kept) {
+    const auto same = [id = holder.holder](const Pending& p) { return p.holder == id; };
+    if (std::ranges::any_of(d->kept, same) == kept) return;
+    app.update(d, [&](Document& doc, App&) {
+        if (kept)
+            doc.kept.push_back(std::move(holder));
+        else
+            std::erase_if(doc.kept, same);
+    });
+}
+
+bool Document::unsaved() const {
+    return dirty() ||
+           std::ranges::any_of(kept, [](const Pending& p) { return !p.gone || !p.gone(); });
+}
+
 void Document::set_latest(const Handle& d, App& app, SharedText latest) {
     if (latest == d->draft.latest) return;
     app.update(d, [&latest](Document& doc, App&) {

@@ -661,13 +661,20 @@ std::vector<std::pair<std::string, std::vector<std::string>>> WizardView::open_a
 // --- closing and creating
 
 bool WizardView::typed(tovik_ui::App& app) const {
+    // A value in a field, or keys typed into a date or code field and not
+    // taken yet (or a date refused there).
+    const auto holds = [&app](const Filling& f) {
+        return f.touched(app) || std::ranges::any_of(f.editors, [](const auto& entry) {
+                   return entry.second.holds_typed() || entry.second.holds_refused();
+               });
+    };
     for (const auto& list : fillings)
         for (const auto& f : list)
-            if (f.touched(app)) return true;
+            if (holds(f)) return true;
     for (const auto& line : lines) {
-        if (line.filling.touched(app)) return true;
+        if (holds(line.filling)) return true;
         for (const auto& f : line.extras)
-            if (f.touched(app)) return true;
+            if (holds(f)) return true;
     }
     return false;
 }

@@ -605,3 +605,52 @@ INSTANTIATE_TEST_SUITE_P(Pacing, ByKeys, ::testing::Bool(),
                          });
 
 }  // namespace
+
+// Dates typed into the wizard's date fields and left by Tab are taken as
+// Enter takes them: the draft holds them and neither reads "missing"; a text
+// that is no date keeps the keys, with its refusal under it.
+TEST_F(Drawn, DatesTypedAndLeftByTabAreTaken) {
+    const auto type = [&](std::string_view text) {
+        for (const char c : text) {
+            const std::string one(1, c);
+            window->key_down({*tovik_ui::Keystroke::parse(one), one});
+        }
+        frame();
+    };
+    const auto tab = [&] {
+        EXPECT_TRUE(window->key_down({*tovik_ui::Keystroke::parse("tab"), ""}));
+        frame();
+    };
+    const auto focus = [&](std::string_view term) {
+        for (Filling* f : get_mut(view).at_mut(Spot::section(0)))
+            for (const auto* field : draft::Field::flatten(f->fields))
+                if (auto it = f->editors.find(field->key);
+                    it != f->editors.end() && field->term && field->term->id == term)
+                    it->second.focus(*window, app);
+        frame();
+    };
+    const auto missing = [&](std::string_view term) {
+        const Element* e = find(fmt::format("field-{}", term));
+        return e && e->children.back().all_text() == "missing";
+    };
+    focus("BT-2");
+    ASSERT_TRUE(missing("BT-2"));
+    type("12.01.2015");
+    const auto on_bt2 = window->focused();
+    tab();
+    EXPECT_NE(window->focused(), on_bt2);
+    EXPECT_FALSE(missing("BT-2"));
+    focus("BT-9");
+    type("31.02.2015");
+    const auto on_bt9 = window->focused();
+    tab();
+    EXPECT_EQ(window->focused(), on_bt9);
+    EXPECT_NE(frame().all_text().find("BT-9 is not a date"), std::string::npos);
+    for (int i = 0; i < 10; ++i) window->key_down({*tovik_ui::Keystroke::parse("backspace"), ""});
+    type("13.02.2015");
+    tab();
+    EXPECT_NE(window->focused(), on_bt9);
+    const std::string draft = view->history.document();
+    EXPECT_NE(draft.find("<cbc:IssueDate>2015-01-12</cbc:IssueDate>"), std::string::npos);
+    EXPECT_NE(draft.find("<cbc:DueDate>2015-02-13</cbc:DueDate>"), std::string::npos);
+}

@@ -408,6 +408,141 @@ TEST(KeysAcrossTheWindow, ADatePickerTakesATypedDateAndClosesOnEscapeAndBeside) 
                                                                   CalendarDate{2025, 3, 1}}));
 }
 
+// Leaving a date picker takes what was typed, as Enter does, however it is
+// left; a text that is no date keeps the keys on Tab with its refusal shown,
+// and stays in the field when the focus goes elsewhere. The owner hears of
+// typed text and of its going.
+TEST(KeysAcrossTheWindow, LeavingADatePickerTakesTheTypedDate) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::function<void(KeyFixture&)> leave;
+        bool taken;
+        bool keeps_the_keys;
+    };
+    const auto tab = [](KeyFixture& f) { f.press("tab"); };
+    const std::vector<Case> cases = {
+        {"Tab", "12.01.2015", tab, true, false},
+        {"Shift-Tab", "12.01.2015", [](KeyFixture& f) { f.press("shift-tab"); }, true, false},
+        {"the focus elsewhere", "2015-01-12",
+         [](KeyFixture& f) { f.window.focus(FocusHandle::named("elsewhere")); }, true, false},
+        {"a press beside", "12.01.2015",
+         [](KeyFixture& f) {
+             f.window.click({700, 500});
+         },
+         true, false},
+        {"Tab on no date", "32.01.2015", tab, false, true},
+        {"the focus elsewhere on no date", "32.01.2015",
+         [](KeyFixture& f) { f.window.focus(FocusHandle::named("elsewhere")); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyFixture f;
+        auto picker = DatePicker::make(f.app, CalendarDate{2024, 1, 31}, "Date");
+        auto before = TextInput::make(f.app, "");
+        auto after = TextInput::make(f.app, "");
+        std::vector<std::optional<CalendarDate>> picked;
+        int typing = 0;
+        auto sub = f.app.subscribe<DatePickerEvent>(
+            picker, std::function<void(const DatePickerEvent&, App&)>(
+                        [&](const DatePickerEvent& e, App&) { picked.push_back(e.date); }));
+        auto sub_typing =
+            f.app.subscribe<TypingEvent>(picker, std::function<void(const TypingEvent&, App&)>(
+                                                     [&](const TypingEvent&, App&) { ++typing; }));
+        f.scene->build = [&](Window& w, App& a) {
+            return div()
+                .flex_col()
+                .size(percent(100))
+                .child(text_input(before, w, a))
+                .child(div().w(px(200)).child(date_picker(picker, w, a)))
+                .child(text_input(after, w, a));
+        };
+        f.window.draw();
+        f.window.focus(picker->focus_handle());
+        f.window.draw();
+        f.type(c.typed);
+        EXPECT_TRUE(picker->holds_typed());
+        EXPECT_GT(typing, 0);
+        c.leave(f);
+        f.window.draw();
+        EXPECT_EQ(picker->text(), c.taken ? "12.01.2015" : "31.01.2024");
+        EXPECT_EQ(picked.size(), c.taken ? 1u : 0u);
+        EXPECT_FALSE(picker->holds_typed());
+        EXPECT_EQ(picker->holds_refused(), !c.taken);
+        EXPECT_EQ(f.window.is_focused(picker->focus_handle()), c.keeps_the_keys);
+        const std::string shown = f.window.tree().all_text();
+        EXPECT_EQ(shown.find("Not a date: 32.01.2015") != std::string::npos,
+                  !c.taken && picker->is_open());
+        // The refused text stays in the field, open or closed.
+        EXPECT_EQ(shown.find("32.01.2015") != std::string::npos, !c.taken);
+        if (c.taken) continue;
+        // Escape gives it up.
+        f.window.focus(picker->focus_handle());
+        f.press("escape");
+        EXPECT_FALSE(picker->holds_refused());
+        EXPECT_EQ(f.window.tree().all_text().find("32.01.2015"), std::string::npos);
+    }
+}
+
+// A search typed into a select's open list is taken as Enter takes it when
+// the field is left by Tab or a press beside; a search nothing answers, and
+// one kept from an earlier opening, leave the choice as it was.
+TEST(KeysAcrossTheWindow, LeavingASelectTakesTheSearchTyped) {
+    struct Case {
+        const char* name;
+        const char* typed;  // none: the list opened again on the last search
+        bool tab;           // else a press beside
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"Tab", "dol", true, "USD"},
+        {"a press beside", "fran", false, "CHF"},
+        {"Tab on a search nothing answers", "yen", true, "EUR"},
+        {"Tab on a search kept from before", nullptr, true, "EUR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyFixture f;
+        auto code = Select::make(
+            f.app, {{"EUR", "EUR — Euro"}, {"CHF", "CHF — Franken"}, {"USD", "USD — Dollar"}},
+            {"Code", "Code or name"});
+        Select::choose_value(f.app, code, "EUR");
+        int typing = 0;
+        auto sub =
+            f.app.subscribe<TypingEvent>(code, std::function<void(const TypingEvent&, App&)>(
+                                                   [&](const TypingEvent&, App&) { ++typing; }));
+        auto after = TextInput::make(f.app, "");
+        f.scene->build = [&](Window& w, App& a) {
+            return div()
+                .flex_col()
+                .size(percent(100))
+                .child(div().w(px(300)).child(select(code, w, a)))
+                .child(text_input(after, w, a));
+        };
+        f.window.draw();
+        f.window.focus(code->focus_handle());
+        if (c.typed) {
+            f.type(c.typed);
+            EXPECT_EQ(code->holds_typed(), std::string_view(c.typed) != "yen");
+            EXPECT_GT(typing, 0);
+        } else {
+            f.type("dol");
+            f.press("escape");
+            f.press("enter");  // open again: the search is still there
+            EXPECT_EQ(code->query(), "dol");
+            EXPECT_FALSE(code->holds_typed());
+        }
+        if (c.tab)
+            f.press("tab");
+        else
+            f.window.click({700, 500});
+        f.window.draw();
+        EXPECT_FALSE(code->is_open());
+        EXPECT_FALSE(code->holds_typed());
+        EXPECT_EQ(code->chosen_item()->value, c.chosen);
+    }
+}
+
 // A question over the window holds the keys while it stands: it takes the
 // focus as it appears (on the stop marked first), Tab and Shift-Tab go round
 // its stops only, neither the input behind it nor the window's bindings hear

@@ -317,8 +317,10 @@ class TovikApp {
                      mcp::RunReply reply, App& app);
     void ask(Confirm question, App& app);
     void ask_next(App& app);
-    std::string unsaved_names() const;
-    std::size_t unsaved_count() const;
+    // The documents with unsaved changes or typed work, and the new invoice
+    // when the wizard holds values typed.
+    std::string unsaved_names(App& app) const;
+    std::size_t unsaved_count(App& app) const;
     void quit_discarding(App& app);
     void show_sidebar(App& app);
     // A press outside the open popups starts their closing.

@@ -102,6 +102,14 @@ class Editor {
     // search field while its list is open).
     const tovik_ui::FocusHandle& handle(tovik_ui::App& app) const;
     bool is_focused(tovik_ui::Window& window, tovik_ui::App& app) const;
+    // Keys typed into a date picker or a select's search and not taken yet
+    // (the control tells of them with a `tovik_ui::TypingEvent`), and a
+    // typed date that was refused and stays in its picker. A text input's
+    // text is its value and holds nothing of the kind.
+    bool holds_typed() const;
+    bool holds_refused() const;
+    // Takes them as Enter does; the control reports what it took.
+    void take_typed(tovik_ui::Window& window, tovik_ui::App& app) const;
 
     const Control& control() const { return control_; }
 

@@ -183,6 +183,10 @@ class Document {
     SharedText printed;
     bool pages_behind = false;
     std::vector<Pending> pending;
+    // Typed work that is not on its way and stays where it was typed: a
+    // date that did not read, a command composed and not run. Saving writes
+    // the text without it; closing and quitting ask, as for unsaved changes.
+    std::vector<Pending> kept;
     // What waits for the pending edits to land.
     std::vector<std::function<void(App&)>> when_settled;
 
@@ -233,6 +237,14 @@ class Document {
     // Saving, closing and an agent's call act on the settled text.
     static void settle(const Handle& d, App& app, std::function<void(App&)> then);
     bool unsettled() const;
+    // A holder keeps typed work in one of its controls, or no longer does.
+    template <class T>
+    static void keep(const Handle& d, App& app, const tovik_ui::WeakEntity<T>& holder, bool kept) {
+        keep(d, app, Pending{holder.id(), [holder] { return holder.expired(); }, {}}, kept);
+    }
+    static void keep(const Handle& d, App& app, Pending holder, bool kept);
+    // Changes not saved, or typed work kept in a control.
+    bool unsaved() const;
     // The text at the end of the command log while an earlier one is shown
     // (null: the end is shown).
     static void set_latest(const Handle& d, App& app, SharedText latest);

@@ -4,12 +4,15 @@
 // ("%d.%m.%Y") or a placeholder, which opens a month calendar below it. A day
 // clicked (or chosen with the arrow keys and Enter) becomes the date and is
 // reported as a `DatePickerEvent`; the program's own settings report nothing.
-// A date may also be typed: the text is read on Enter by the picker's reader,
-// and one that is no date stays with the reader's refusal under it. Escape
-// and a press beside the calendar close it without a change.
+// A date may also be typed: the text is read on Enter, and as the field is
+// left (Tab, a press beside, the focus going elsewhere), by the picker's
+// reader; one that is no date stays in the field with the reader's refusal
+// under it (Tab then keeps the focus on it). Escape, and a press beside the
+// calendar with nothing typed, close it without a change.
 
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
+#include <tovik_ui/typing.hpp>
 
 #include <functional>
 #include <optional>
@@ -42,6 +45,8 @@ inline constexpr std::string_view SHOWN_DATE_PATTERN = "DD.MM.YYYY";
 struct DatePickerEvent {
     std::optional<CalendarDate> date;  // the picked date, none when cleared
 };
+// Besides: a `TypingEvent` whenever the typed text (`typed()`) or its
+// refusal (`refusal()`) changed.
 
 struct DatePickerOptions {
     std::string placeholder;        // of the empty field
@@ -83,7 +88,15 @@ class DatePicker {
     // Enter on a typed text: its date is picked (reported) when the reader
     // takes it, otherwise the refusal stands and the calendar stays open.
     static void take_typed(App& app, const Entity<DatePicker>& picker);
+    // Text typed and not taken yet: leaving the field, or saving, takes it.
+    bool holds_typed() const { return !typed_.empty() && refusal_.empty(); }
+    // Text typed that was refused: it stays in the field until mended or
+    // given up with Escape.
+    bool holds_refused() const { return !typed_.empty() && !refusal_.empty(); }
     static bool key(App& app, const Entity<DatePicker>& picker, const KeyEvent& ev);
+    // The field is left: a typed text is taken as by Enter; one refused
+    // stays, in the open calendar when `stays_open`, else in the field.
+    static void leave(App& app, const Entity<DatePicker>& picker, bool stays_open);
 
   private:
     std::optional<CalendarDate> date_;

@@ -4,11 +4,16 @@
 // placeholder) that opens a list below it with a search input on top. Typing
 // filters the entries: an entry stays when its title, lower-cased, contains
 // the query, lower-cased. The arrow keys move the highlight, Enter or a click
-// confirms an entry, which is reported as a `SelectEvent`; Escape closes.
+// confirms an entry, which is reported as a `SelectEvent`; Escape closes. A
+// search typed into the open list is taken as Enter takes it when the field
+// is left (Tab, a press beside): the highlighted entry is confirmed; a search
+// that nothing answers closes the list unchanged. A `TypingEvent` tells of a
+// search typed and of its going.
 
 #include <tovik_ui/app.hpp>
 #include <tovik_ui/element.hpp>
 #include <tovik_ui/input.hpp>
+#include <tovik_ui/typing.hpp>
 
 #include <memory>
 #include <mutex>
@@ -83,6 +88,11 @@ class Select {
     static void confirm(App& app, Window& window, const Entity<Select>& select, std::size_t index);
     static void move_highlight(App& app, const Entity<Select>& select, int by);
     static bool key(App& app, Window& window, const Entity<Select>& select, const KeyEvent& ev);
+    // A search typed into the open list since it opened (not one kept from
+    // an earlier opening) that some entry answers.
+    bool holds_typed() const { return open_ && searched_ && !matches().empty(); }
+    // Confirms the highlighted entry of such a search, as Enter does.
+    static void take_typed(App& app, Window& window, const Entity<Select>& select);
 
   private:
     void filter();
@@ -99,6 +109,7 @@ class Select {
     std::size_t highlight_ = 0;
     Entity<TextInput> search_;
     Subscription search_events_;
+    bool searched_ = false;
     FocusHandle focus_;
     ScrollHandle scroll_;
     friend Element select(const Entity<Select>& select, Window& window, App& app);

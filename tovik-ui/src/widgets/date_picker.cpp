@@ -92,6 +92,9 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// The owner hears that the typed text or its refusal changed.
+void tell_typing(App& app, const Entity<DatePicker>& picker) { app.emit(picker, TypingEvent{}); }
+
 std::string two(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02u", v % 100);
@@ -160,12 +163,28 @@ void DatePicker::set_date(App& app, const Entity<DatePicker>& picker,
 }
 
 void DatePicker::set_open(App& app, const Entity<DatePicker>& picker, bool open) {
+    // Opening shows a refused text kept in the field again; closing gives
+    // up what was typed.
+    const bool dropped = !open && !picker->typed_.empty();
     app.update(picker, [&](DatePicker& p, App&) {
         p.open_ = open;
-        p.typed_.clear();
-        p.refusal_.clear();
+        if (!open) {
+            p.typed_.clear();
+            p.refusal_.clear();
+        }
         if (open) p.cursor_ = p.date_.value_or(p.cursor_);
     });
+    if (dropped) tell_typing(app, picker);
+}
+
+void DatePicker::leave(App& app, const Entity<DatePicker>& picker, bool stays_open) {
+    if (picker->typed_.empty()) {
+        if (picker->open_) set_open(app, picker, false);
+        return;
+    }
+    take_typed(app, picker);
+    if (!stays_open && picker->open_)
+        app.update(picker, [](DatePicker& p, App&) { p.open_ = false; });
 }
 
 void DatePicker::pick(App& app, const Entity<DatePicker>& picker, CalendarDate date) {
@@ -191,6 +210,7 @@ void DatePicker::take_typed(App& app, const Entity<DatePicker>& picker) {
         return;
     }
     app.update(picker, [](DatePicker& p, App&) { p.refusal_ = p.options_.refusal(p.typed_); });
+    tell_typing(app, picker);
 }
 
 void DatePicker::move_cursor(App& app, const Entity<DatePicker>& picker, int days) {
@@ -216,14 +236,25 @@ bool DatePicker::key(App& app, const Entity<DatePicker>& picker, const KeyEvent&
             p.refusal_.clear();
             if (p.typed_.size() + text.size() <= MOST_TYPED) p.typed_ += text;
         });
+        tell_typing(app, picker);
         return true;
     };
     if (k.alt || k.meta) return false;
+    // Tab leaves the field as Enter would take it; a text that is no date
+    // keeps the keys here, with its refusal shown.
+    if (k.key == "tab" && !k.control && !picker->typed_.empty()) {
+        leave(app, picker, true);
+        return picker->holds_refused();
+    }
     if (k.control) {
         if (picker->open_ && k.key == "v") return type(printable(app.platform().read_clipboard()));
         return false;
     }
     if (!picker->open_) {
+        if (k.key == "escape" && !picker->typed_.empty()) {
+            set_open(app, picker, false);
+            return true;
+        }
         if (k.key == "enter" || k.key == "space" || k.key == "down") {
             set_open(app, picker, true);
             return true;
@@ -251,6 +282,7 @@ bool DatePicker::key(App& app, const Entity<DatePicker>& picker, const KeyEvent&
             while (end > 0 && (static_cast<unsigned char>(p.typed_[end]) & 0xC0) == 0x80) --end;
             p.typed_.resize(end);
         });
+        tell_typing(app, picker);
         return true;
     }
     const int step = k.key == "left"    ? -1
@@ -280,19 +312,24 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
         auto e = weak.upgrade();
         return e && DatePicker::key(app, *e, ev);
     };
-    Element field = widgets::control_frame(id, p.focus_, focused, app)
-                        .child(text(p.date_ ? p.date_->shown() : p.options_.placeholder)
-                                   .text_colour(widgets::colour(
-                                       app, p.date_ ? "foreground" : "muted_foreground")))
-                        .on_click([weak](const ClickEvent&, Window&, App& app) {
-                            if (auto e = weak.upgrade())
-                                DatePicker::set_open(app, *e, !(*e)->open_);
-                        })
-                        .on_key_down(keys)
-                        .on_focus_change([weak](bool gained, Window&, App& app) {
-                            auto e = weak.upgrade();
-                            if (e && !gained && (*e)->open_) DatePicker::set_open(app, *e, false);
-                        });
+    // A refused text left in the closed field is shown there, as typed.
+    const bool kept = !p.open_ && !p.typed_.empty();
+    Element field =
+        widgets::control_frame(id, p.focus_, focused, app)
+            .child(text(kept      ? p.typed_
+                        : p.date_ ? p.date_->shown()
+                                  : p.options_.placeholder)
+                       .text_colour(widgets::colour(app, kept      ? "danger"
+                                                         : p.date_ ? "foreground"
+                                                                   : "muted_foreground")))
+            .on_click([weak](const ClickEvent&, Window&, App& app) {
+                if (auto e = weak.upgrade()) DatePicker::set_open(app, *e, !(*e)->open_);
+            })
+            .on_key_down(keys)
+            .on_focus_change([weak](bool gained, Window&, App& app) {
+                auto e = weak.upgrade();
+                if (e && !gained) DatePicker::leave(app, *e, false);
+            });
     if (focused) widgets::focus_ring(field, app);
     if (!p.open_) return field;
 
@@ -392,11 +429,10 @@ Element date_picker(const Entity<DatePicker>& picker, Window& window, App& app) 
                         .text_colour(widgets::colour(app, "danger"))
                         .child(p.refusal_));
     popup.child(std::move(head)).child(std::move(grid));
-    // A press beside the open calendar closes it.
+    // A press beside the open calendar closes it, taking what was typed.
     return widgets::hang_below(std::move(field), std::move(popup), id, window,
                                [weak](Window&, App& app) {
-                                   if (auto e = weak.upgrade())
-                                       DatePicker::set_open(app, *e, false);
+                                   if (auto e = weak.upgrade()) DatePicker::leave(app, *e, true);
                                });
 }
 

@@ -64,16 +64,18 @@ Entity<Select> Select::make(App& app, std::shared_ptr<const SelectItems> items,
     s.options_ = std::move(options);
     Entity<TextInput> search = s.search_;
     return app.insert(std::move(s), [&](Select& select, const Entity<Select>& entity) {
-        select.search_events_ =
-            app.subscribe<InputEvent>(search, entity,
-                                      std::function<void(Select&, const InputEvent&, App&)>(
-                                          [](Select& s, const InputEvent& ev, App& app) {
-                                              if (ev.kind != InputEvent::Kind::Change) return;
-                                              s.query_ = s.search_->text();
-                                              s.filter();
-                                              s.scroll_.set_offset(0);
-                                              app.refresh_windows();
-                                          }));
+        select.search_events_ = app.subscribe<InputEvent>(
+            search, entity,
+            std::function<void(Select&, const InputEvent&, App&)>(
+                [weak = entity.downgrade()](Select& s, const InputEvent& ev, App& app) {
+                    if (ev.kind != InputEvent::Kind::Change) return;
+                    s.query_ = s.search_->text();
+                    s.searched_ = s.open_ && !s.query_.empty();
+                    s.filter();
+                    s.scroll_.set_offset(0);
+                    app.refresh_windows();
+                    if (auto e = weak.upgrade()) app.emit(*e, TypingEvent{});
+                }));
     });
 }
 
@@ -128,8 +130,11 @@ void Select::clear(App& app, const Entity<Select>& select) {
 
 void Select::set_open(App& app, Window& window, const Entity<Select>& select, bool open) {
     if (select->open_ == open) return;
+    // A search typed goes with the list.
+    const bool searched = select->searched_;
     app.update(select, [&](Select& s, App&) {
         s.open_ = open;
+        s.searched_ = false;
         if (open) {
             s.filter();
             s.scroll_.set_offset(static_cast<float>(s.highlight_) * ROW_HEIGHT);
@@ -138,6 +143,7 @@ void Select::set_open(App& app, Window& window, const Entity<Select>& select, bo
         }
     });
     window.focus(open ? select->search_->focus_handle() : select->focus_);
+    if (searched) app.emit(select, TypingEvent{});
 }
 
 void Select::confirm(App& app, Window& window, const Entity<Select>& select, std::size_t index) {
@@ -145,6 +151,11 @@ void Select::confirm(App& app, Window& window, const Entity<Select>& select, std
     app.update(select, [&](Select& s, App&) { s.chosen_ = index; });
     set_open(app, window, select, false);
     app.emit(select, SelectEvent{index});
+}
+
+void Select::take_typed(App& app, Window& window, const Entity<Select>& select) {
+    if (!select->holds_typed()) return;
+    confirm(app, window, select, select->matches()[select->highlight_]);
 }
 
 void Select::move_highlight(App& app, const Entity<Select>& select, int by) {
@@ -183,9 +194,13 @@ bool Select::key(App& app, Window& window, const Entity<Select>& select, const K
         set_open(app, window, select, false);
         return true;
     }
-    // Tab closes the list unchanged and goes on from the field.
+    // Tab takes a search typed as Enter does, else closes the list
+    // unchanged, and goes on from the field.
     if (k.key == "tab") {
-        set_open(app, window, select, false);
+        if (select->holds_typed())
+            take_typed(app, window, select);
+        else
+            set_open(app, window, select, false);
         return false;
     }
     if (k.key == "up" || k.key == "down") {
@@ -277,10 +292,15 @@ Element select(const Entity<Select>& entity, Window& window, App& app) {
                         .track_focus(s.search_->focus_handle())
                         .child(std::move(search))
                         .child(std::move(list));
-    // A click beside the open list closes it.
+    // A click beside the open list closes it, taking a search typed.
     return widgets::hang_below(std::move(field), std::move(popup), id, window,
                                [weak](Window& w, App& app) {
-                                   if (auto e = weak.upgrade()) Select::set_open(app, w, *e, false);
+                                   auto e = weak.upgrade();
+                                   if (!e) return;
+                                   if ((*e)->holds_typed())
+                                       Select::take_typed(app, w, *e);
+                                   else
+                                       Select::set_open(app, w, *e, false);
                                });
 }
 
