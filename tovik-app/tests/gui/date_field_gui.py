@@ -9,14 +9,13 @@ Usage: date_field_gui.py PROGRAM SAMPLE PICTURES
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import Pictures, Program  # noqa: E402
+from gui_test_lib import Pictures, Program, xdo, key, read_text as read, wait_for  # noqa: E402
 
 PROGRAM, SAMPLE, PICTURES = sys.argv[1:4]
 DEADLINE_S = 15
@@ -25,28 +24,6 @@ QUESTION = "440x200+330+280"
 # From the start of the tab: the split gap, All fields, the section arrow,
 # + Field, BT-1, BT-3, BT-2.
 TABS_TO_ISSUE_DATE = 7
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def key(*keys):
-    xdo("key", "--clearmodifiers", *keys)
-
-
-def read(path):
-    with open(path, encoding="utf-8") as f:
-        return f.read()
-
-
-def wait_for(test, deadline_s=DEADLINE_S):
-    end = time.monotonic() + deadline_s
-    while time.monotonic() < end:
-        if test():
-            return True
-        time.sleep(0.25)
-    return False
 
 
 def main():

@@ -24,6 +24,32 @@ SHOWN_DEADLINE_S = 60
 PAGE = "360x360+280+80"
 
 
+def xdo(*args):
+    """Runs xdotool with the arguments; a failure stops the test."""
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def key(*keys):
+    """Presses the keys in the window that holds the keyboard, with no
+    modifier of the desktop's held down."""
+    xdo("key", "--clearmodifiers", *keys)
+
+
+def read_text(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def wait_for(test, deadline_s=DEADLINE_S):
+    """Whether `test()` comes true within the deadline, asked every PACE_S."""
+    end = time.monotonic() + deadline_s
+    while time.monotonic() < end:
+        if test():
+            return True
+        time.sleep(PACE_S)
+    return False
+
+
 class Program:
     """The program under test, started with HOME (its output goes to
     HOME/program.log) and, when given, the appearance; `wid` is its main

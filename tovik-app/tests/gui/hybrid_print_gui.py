@@ -20,7 +20,7 @@ import time
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import Pictures, Program  # noqa: E402
+from gui_test_lib import Pictures, Program, xdo, wait_for  # noqa: E402
 
 PROGRAM, MAKE_HYBRID, SAMPLE = sys.argv[1:4]
 PICTURES = sys.argv[4] if len(sys.argv) > 4 else None
@@ -35,22 +35,9 @@ PRINTED = "400x300+600+160"
 HEADS = "836x90+264+34"
 
 
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
 def picture(name):
     if PICTURES:
         subprocess.run(["import", "-window", "root", os.path.join(PICTURES, name)])
-
-
-def wait_for(test):
-    end = time.monotonic() + DEADLINE_S
-    while time.monotonic() < end:
-        if test():
-            return True
-        time.sleep(0.25)
-    return False
 
 
 def windows(program):
@@ -62,7 +49,7 @@ def windows(program):
 
 def new_window(program, known):
     """Waits for a window of the program not among `known`; the windows then."""
-    wait_for(lambda: bool(windows(program) - known))
+    wait_for(lambda: bool(windows(program) - known), DEADLINE_S)
     return windows(program)
 
 
@@ -105,7 +92,8 @@ def main():
         time.sleep(0.5)
         xdo("key", "--clearmodifiers", "ctrl+a", "type", "--delay", "20", "FIRST-1")
         xdo("key", "--clearmodifiers", "Return", "ctrl+s")
-        if not wait_for(lambda: read(path) != first and "FIRST-1" in attached(path, home)):
+        if not wait_for(lambda: read(path) != first and "FIRST-1" in attached(path, home),
+                        DEADLINE_S):
             failures.append("the first save did not replace the invoice")
         if not pictures.changed(opened, "1-notice", NOTICE):
             failures.append("the window did not say that the pages show the earlier invoice")
@@ -125,7 +113,8 @@ def main():
         xdo("key", "Return")
         new_window(program, with_dialog)  # Qt's question before replacing the file
         xdo("key", "alt+y")
-        if not wait_for(lambda: read(path) != replaced and read(path).startswith(b"%PDF-")):
+        if not wait_for(lambda: read(path) != replaced and read(path).startswith(b"%PDF-"),
+                        DEADLINE_S):
             failures.append("the print was not saved over the file")
         time.sleep(1)
         printed = read(path)
@@ -141,7 +130,7 @@ def main():
         time.sleep(0.5)
         xdo("key", "--clearmodifiers", "ctrl+a", "type", "--delay", "20", "SECOND-2")
         xdo("key", "--clearmodifiers", "Return", "ctrl+s")
-        if not wait_for(lambda: read(path) != printed):
+        if not wait_for(lambda: read(path) != printed, DEADLINE_S):
             failures.append("the second save wrote nothing (a question asked?)")
         picture("5-saved-again.png")
         saved = read(path)

@@ -19,39 +19,16 @@ Usage: question_keys_gui.py PROGRAM SAMPLE PICTURES
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import Pictures, Program  # noqa: E402
+from gui_test_lib import Pictures, Program, xdo, key, read_text as read, wait_for  # noqa: E402
 
 PROGRAM, SAMPLE, PICTURES = sys.argv[1:4]
 DEADLINE_S = 15
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def key(*keys):
-    xdo("key", "--clearmodifiers", *keys)
-
-
-def read(path):
-    with open(path, encoding="utf-8") as f:
-        return f.read()
-
-
-def wait_for(test):
-    end = time.monotonic() + DEADLINE_S
-    while time.monotonic() < end:
-        if test():
-            return True
-        time.sleep(0.25)
-    return False
 
 
 # Where things stand in the default layout of an XML invoice (typeset pages

@@ -14,15 +14,11 @@ import time
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import Pictures  # noqa: E402
+from gui_test_lib import Pictures, xdo  # noqa: E402
 
 PROGRAM, SAMPLE = sys.argv[1:3]
 PICTURES = sys.argv[3] if len(sys.argv) > 3 else None
 DEADLINE_S = 15
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
 
 
 def picture(name):
