@@ -143,6 +143,7 @@ void BM_RetypesetAfterEdit(benchmark::State& state) {
     morvelpdf_pdf::typesetter::shutdown();
     std::optional<morvelpdf_pdf::InView> view;
     if (in_view) view.emplace("klassisch");
+    const morvelpdf_pdf::InView::Typesetting for_view(view ? view->id() : 0);
     const auto lines_when = in_view ? morvelpdf_pdf::Lines::Later : morvelpdf_pdf::Lines::WithPrint;
     double first = 0, engine = 0;
     if (!print(state, setup, xml, first, engine, nullptr, lines_when)) return;
