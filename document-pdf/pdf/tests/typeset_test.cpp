@@ -200,6 +200,66 @@ TEST(Typeset, ExtrasListWhatTheLayoutDoesNotPrint) {
     EXPECT_EQ(listed, "Weitere Angaben\nInvoice\nBuyer reference\nRef 7\n|1");
 }
 
+// A replacement layout written to the layout library's contract, calling
+// the helpers with the inputs first: each printed value is marked under its
+// term's key (within its group instance where given), the address lines
+// under theirs, and what the layout does not print follows in the extras.
+TEST(Typeset, ALayoutCallingTheHelpersWithTheInputsCompiles) {
+    REQUIRE_ENGINE();
+    const std::string source = R"(#import "../common.typ": *
+#let d = load-inputs()
+#let money = money-with(d.currency)
+#set document(title: "Rechnung " + d.meta.number, author: d.seller.name, date: doc-date(d))
+#attachment(d)
+#set page(paper: "a4", margin: margins(d), background: background(d),
+  header: if d.reserve { none } else { carry-header(money) },
+  footer: { carry-footer(money); page-number })
+#set text(lang: "de", font: "DejaVu Sans Mono")
+#let shown = ("BT-1", "BT-27", key-of(d, "BT-153", group: "BG-25", index: 1)) + SELLER-ADDRESS
+Rechnung #bt(d, "BT-1", d.meta.number) \
+#bt(d, "BT-27", d.seller.name) \
+#address-marked(d, d.seller.address, SELLER-ADDRESS).join(linebreak()) \
+#for row in d.rows [#track(row)#bt(d, "BT-153", group: "BG-25", index: row.pos - 1, row.description) \ ]
+#theme-field(d, "footer", fallback: [ohne Fußzeile])
+#extras(d, shown)
+)";
+    const std::vector<terms::Term> terms = {
+        {"BT-1", "/BT-1#0", "Invoice number", "R-7", "Invoice"},
+        {"BT-27", "/BG-4/BT-27#0", "Seller name", "Muster GmbH", "Seller"},
+        {"BT-35", "/BG-4/BG-5/BT-35#0", "Seller address line 1", "Hauptstr. 1",
+         "Seller · Seller postal address"},
+        {"BT-38", "/BG-4/BG-5/BT-38#0", "Seller post code", "12345",
+         "Seller · Seller postal address"},
+        {"BT-153", "/BG-25[0]/BG-31/BT-153#0", "Item name", "Erste", "Invoice line 1"},
+        {"BT-153", "/BG-25[1]/BG-31/BT-153#0", "Item name", "Zweite", "Invoice line 2"},
+        {"BT-10", "/BT-10#0", "Buyer reference", "Ref 9", "Invoice"},
+    };
+    morvelpdf_core::Invoice invoice;
+    invoice.number = "R-7";
+    invoice.date = "07.03.2025";
+    invoice.seller.name = "Muster GmbH";
+    invoice.seller.address = {"Hauptstr. 1", "12345 Berlin"};
+    for (const char* name : {"Erste", "Zweite"}) {
+        morvelpdf_core::LineItem item;
+        item.description = name;
+        item.unit_price = 100;
+        invoice.items.push_back(item);
+    }
+    auto marked = render_theme_marked(invoice, "klassisch", {.main_source = source}, {}, terms);
+    ASSERT_TRUE(marked) << marked.error().message;
+    std::vector<std::string> keys;
+    for (const auto& mark : marked->marks) keys.push_back(mark.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"/BT-1#0", "/BG-4/BT-27#0", "/BG-4/BG-5/BT-35#0",
+                                              "/BG-4/BG-5/BT-38#0", "/BG-25[0]/BG-31/BT-153#0",
+                                              "/BG-25[1]/BG-31/BT-153#0", "/BG-25[0]/BG-31/BT-153#0",
+                                              "/BT-10#0"}));
+    // The first line's name is not among the printed keys: the extras list it.
+    EXPECT_EQ(all_text(*marked),
+              "Rechnung R-7\nMuster GmbH\nHauptstr. 1\n12345 Berlin\nErste\nZweite\n"
+              "ohne Fußzeile\nWeitere Angaben\nInvoice line 1\nItem name\nErste\nInvoice\n"
+              "Buyer reference\nRef 9\nSeite 1 / 1\n");
+}
+
 // Every layout prints an invoice with nothing in it, and one with a
 // letterhead background and room kept for it.
 TEST(Typeset, EveryLayoutPrintsEmptyAndReservedInvoices) {
