@@ -415,7 +415,9 @@ class Process {
     int life_ = -1;
     std::string stderr_;
     std::set<std::string> themes_;
-    std::uint64_t kept_ = 0;
+    // Written under the pool's lock but for `stop`, which a request's own
+    // thread calls while the process is busy.
+    std::atomic<std::uint64_t> kept_ = 0;
     bool has_fonts_ = false;
 };
 
@@ -725,9 +727,9 @@ std::expected<Response, Failure> compile(const Request& request) {
     // keeps its process while its memo is there.
     else if (process.resident() > most)
         process.stop();
+    held.lock();
     if (process.running())
         process.note_kept(keep && response && response->memo_kept ? request.view : 0);
-    held.lock();
     p.busy[slot] = false;
     p.idle_since[slot] = std::chrono::steady_clock::now();
     if (alone) p.alone = false;
