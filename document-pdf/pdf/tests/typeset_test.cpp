@@ -251,8 +251,8 @@ Rechnung #bt(d, "BT-1", d.meta.number) \
     for (const auto& mark : marked->marks) keys.push_back(mark.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"/BT-1#0", "/BG-4/BT-27#0", "/BG-4/BG-5/BT-35#0",
                                               "/BG-4/BG-5/BT-38#0", "/BG-25[0]/BG-31/BT-153#0",
-                                              "/BG-25[1]/BG-31/BT-153#0", "/BG-25[0]/BG-31/BT-153#0",
-                                              "/BT-10#0"}));
+                                              "/BG-25[1]/BG-31/BT-153#0",
+                                              "/BG-25[0]/BG-31/BT-153#0", "/BT-10#0"}));
     // The first line's name is not among the printed keys: the extras list it.
     EXPECT_EQ(all_text(*marked),
               "Rechnung R-7\nMuster GmbH\nHauptstr. 1\n12345 Berlin\nErste\nZweite\n"
