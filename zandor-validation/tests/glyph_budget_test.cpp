@@ -12,13 +12,16 @@
 #include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/validate.hpp>
 
+#include <zandor_parser/testing/glyph_flood.hpp>
 #include "bridge_fixture.hpp"
-#include "glyph_flood.hpp"
 
 namespace {
 
 using namespace zandor_validation;
 using namespace zandor_validation::testing;
+using zandor_parser::testing::FloodFont;
+using zandor_parser::testing::glyph_flood_pdf;
+using zandor_parser::testing::GlyphFlood;
 
 const zandor_model::TypeRegistry& flood_registry() {
     static const zandor_model::TypeRegistry r = [] {

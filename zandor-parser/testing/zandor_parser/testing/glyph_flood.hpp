@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <zandor_parser/testing/pdf_writer.hpp>
+#include "pdf_writer.hpp"
 
-namespace zandor_validation::testing {
+namespace zandor_parser::testing {
 
 enum class FloodFont { Type1, Type0 };
 
@@ -75,4 +75,18 @@ inline std::string glyph_flood_pdf(const GlyphFlood& f, const std::string& catal
     return zandor_parser::testing::write_pdf(objects);
 }
 
-}  // namespace zandor_validation::testing
+// The same pages carrying `xml` as the embedded file "factur-x.xml", as a
+// hybrid invoice does.
+inline std::string glyph_flood_hybrid(const GlyphFlood& f, const std::string& xml) {
+    const int filespec = 5 + f.fonts;
+    return glyph_flood_pdf(
+        f,
+        fmt::format("/Names << /EmbeddedFiles << /Names [(factur-x.xml) {} 0 R] >> >> ", filespec),
+        {fmt::format("<< /Type /Filespec /F (factur-x.xml) /UF (factur-x.xml) /EF << /F {} 0 R "
+                     ">> >>",
+                     filespec + 1),
+         fmt::format("<< /Type /EmbeddedFile /Length {} >>\nstream\n{}\nendstream", xml.size(),
+                     xml)});
+}
+
+}  // namespace zandor_parser::testing
