@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include <tovik_common/resident.hpp>
 #include <zandor_validation/bridge/font.hpp>
+#include <zandor_validation/bridge/glyph.hpp>
 #include <zandor_validation/bridge/state.hpp>
 #include <zandor_validation/validate.hpp>
 
@@ -96,6 +98,42 @@ TEST(GlyphBudget, GlyphsMadeBeforeTheBudgetPassedAreStillLinked) {
     EXPECT_EQ(count(ops[4], "usedGlyphs"), 0u);
     EXPECT_EQ(bridge::budget_errors(), std::vector<std::string>{GLYPH_ERROR});
     bridge::reset_budgets();
+    bridge::release_decoded_content();
+}
+
+// A text operator painting with plain colour spaces is made, glyphs and all,
+// when the walk takes it, not when the stream's operators are first listed:
+// a page of millions of text operators is not held as objects at once.
+TEST(GlyphBudget, TextOperatorsAreMadeAsTheWalkTakesThem) {
+    const Doc doc = load(build_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+         "/Font << /F1 5 0 R >> >> >>",
+         stream_object("", "BT /F1 12 Tf (A) Tj [(B)] TJ ET"),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"}));
+    ASSERT_TRUE(doc);
+    bridge::reset_budgets();
+    bridge::font::reset_state();
+    const ModelHandle stream = child(child(pd_document(doc), "pages"), "contentStream");
+    const auto operators = stream->linked_one_by_one("operators");
+    ASSERT_TRUE(operators);
+    // The glyph names recorded as used with the font so far.
+    const auto font =
+        doc->resolve(zandor_parser::object::CosValue(zandor_parser::object::ObjRef{5, 0}))
+            .dict_ptr();
+    const auto used = [&] {
+        const auto* usage = bridge::font::used_glyphs(font.get());
+        return usage ? usage->names : std::set<std::string>{};
+    };
+    ModelHandle op;
+    EXPECT_EQ(used(), std::set<std::string>{});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(operators->next(op));  // BT, Tf, Tj
+    EXPECT_EQ(op->type_name(), "Op_Tj");
+    EXPECT_EQ(used(), std::set<std::string>{"A"});
+    ASSERT_TRUE(operators->next(op));
+    EXPECT_EQ(op->type_name(), "Op_TJ_Big");
+    EXPECT_EQ(used(), (std::set<std::string>{"A", "B"}));
+    EXPECT_EQ(prop(child(op, "usedGlyphs"), "name"), "Str(\"B\")");
     bridge::release_decoded_content();
 }
 

@@ -463,47 +463,66 @@ std::shared_ptr<GfGlyph> glyph_object(const ShowContext& show, const ShownCode& 
 
 }  // namespace
 
-std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
-                                         std::span<const std::span<const std::uint8_t>> strings,
-                                         bool* too_many) {
-    std::vector<ModelHandle> glyphs;
-    if (!font) return glyphs;
+namespace {
+
+// The font's side of a showing, and the codes of its strings: all of them
+// when at most `allowed`, else at least one more (no string is cut further
+// than needed to tell, a code taking four bytes at most). Empty when the
+// font cannot be typed or a Type 0 font's strings cannot be cut.
+struct Shown {
     ShowContext show;
+    std::vector<std::vector<ShownCode>> codes;
+    std::size_t total = 0;
+    bool usable = false;
+};
+
+Shown shown_codes(const FontPtr& font, std::span<const std::span<const std::uint8_t>> strings,
+                  std::size_t allowed) {
+    Shown out;
+    if (!font) return out;
+    ShowContext& show = out.show;
     show.font = font;
     const PdfDocument& doc = *font->document();
     const FontDictPtr& font_dict = font->dict();
     show.key = font_dict.get();
     show.cid_glyphs = show.font->type_name() == PD_TYPE0_FONT;
-    show.view = show.cid_glyphs ? show.font->descendant() : show.font;
-    if (!show.view) show.view = show.font;
-    show.program = show.font->program();
     if (show.cid_glyphs) {
         if (const DictPtr descendant = GfPDFont::descendant_dict(doc, *font_dict))
             show.key = descendant.get();
         show.cut = type0_cut(doc, *font_dict);
-        if (!show.cut.usable()) return glyphs;
+        if (!show.cut.usable()) return out;
     }
-    // The codes of all strings first: an operator showing more than it may
-    // carry is left unread, and no string is cut further than needed to
-    // tell (a code takes four bytes at most).
-    const std::size_t allowed = std::min(OPERATOR_TOKENS_BUDGET, WORK_BUDGET_LEFT);
-    std::vector<std::vector<ShownCode>> cut;
-    std::size_t total = 0;
+    out.usable = true;
     for (const auto whole : strings) {
-        const auto bytes = whole.first(std::min(whole.size(), 4 * (allowed - total) + 4));
-        cut.push_back(show.cid_glyphs ? show.cut.codes(bytes) : simple_codes(bytes));
-        total += cut.back().size();
-        if (total > allowed) break;
+        const auto bytes = whole.first(std::min(whole.size(), 4 * (allowed - out.total) + 4));
+        out.codes.push_back(show.cid_glyphs ? show.cut.codes(bytes) : simple_codes(bytes));
+        out.total += out.codes.back().size();
+        if (out.total > allowed) break;
     }
-    if (total > OPERATOR_TOKENS_BUDGET) {
+    return out;
+}
+
+bool charge(const Shown& shown, bool* too_many) {
+    if (!shown.usable) return false;
+    if (shown.total > OPERATOR_TOKENS_BUDGET) {
         OPERATOR_BUDGET_PASSED = true;
         if (too_many) *too_many = true;
-        return glyphs;
+        return false;
     }
-    if (!charge_work(total)) return glyphs;
+    return charge_work(shown.total);
+}
+
+std::vector<ModelHandle> glyph_objects(Shown& shown) {
+    std::vector<ModelHandle> glyphs;
+    ShowContext& show = shown.show;
+    const PdfDocument& doc = *show.font->document();
+    const FontDictPtr& font_dict = show.font->dict();
+    show.view = show.cid_glyphs ? show.font->descendant() : show.font;
+    if (!show.view) show.view = show.font;
+    show.program = show.font->program();
     bool ucs2_read = false;
-    glyphs.reserve(total);
-    for (const std::vector<ShownCode>& codes : cut) {
+    glyphs.reserve(shown.total);
+    for (const std::vector<ShownCode>& codes : shown.codes) {
         if (codes.empty()) continue;
         if (!show.tounicode) show.tounicode = show.font->tounicode();
         if (show.cid_glyphs && !ucs2_read) {
@@ -516,7 +535,7 @@ std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
             }
         }
         for (const ShownCode& code : codes) {
-            const GlyphKey key{font_dict.get(), font->rendering_mode(), code.code,
+            const GlyphKey key{font_dict.get(), show.font->rendering_mode(), code.code,
                                code.cid.value_or(-1)};
             if (const auto known = DECODED.glyphs.find(key); known != DECODED.glyphs.end()) {
                 glyphs.push_back(known->second.glyph);
@@ -532,6 +551,29 @@ std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
         }
     }
     return glyphs;
+}
+
+}  // namespace
+
+bool charge_shown_codes(const FontPtr& font, std::span<const std::span<const std::uint8_t>> strings,
+                        bool* too_many) {
+    return charge(shown_codes(font, strings, std::min(OPERATOR_TOKENS_BUDGET, WORK_BUDGET_LEFT)),
+                  too_many);
+}
+
+std::vector<ModelHandle> charged_glyphs_for(
+    const FontPtr& font, std::span<const std::span<const std::uint8_t>> strings) {
+    Shown shown = shown_codes(font, strings, OPERATOR_TOKENS_BUDGET);
+    if (!shown.usable || shown.total > OPERATOR_TOKENS_BUDGET) return {};
+    return glyph_objects(shown);
+}
+
+std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
+                                         std::span<const std::span<const std::uint8_t>> strings,
+                                         bool* too_many) {
+    Shown shown = shown_codes(font, strings, std::min(OPERATOR_TOKENS_BUDGET, WORK_BUDGET_LEFT));
+    if (!charge(shown, too_many)) return {};
+    return glyph_objects(shown);
 }
 
 void reset_glyph_state() {
