@@ -23,10 +23,8 @@ from gui_test_lib import Pictures, Program  # noqa: E402
 
 PROGRAM, SAMPLE = sys.argv[1:3]
 PICTURES = sys.argv[3] if len(sys.argv) > 3 else None
-# The cap on the program's address space, and how long its checks of the
-# hostile file may take before the edit is saved.
+# The cap on the program's address space.
 CAP_BYTES = 2 << 30
-CHECKS_S = 40
 DEADLINE_S = 20
 FONTS, MODES, CODES = 2000, 8, 256
 
@@ -126,13 +124,16 @@ def main():
         xdo("windowfocus", "--sync", wid)
         xdo("type", "--delay", "10", hostile)
         xdo("key", "Return")
-        # Its reading and checks run; the window must live through them.
-        end = time.monotonic() + CHECKS_S
-        while time.monotonic() < end and program.running():
-            time.sleep(0.5)
+        # Its reading and checks run; the window must live through them and
+        # come to rest with the new tab's page shown.
+        try:
+            opened = pictures.shown("2-hostile-open")
+        except subprocess.CalledProcessError:
+            opened = None
         if not program.running():
             raise SystemExit("the window ended while the hostile file was checked")
-        pictures.take("2-hostile-open")
+        if not opened:
+            failures.append("the hostile file's tab did not come to rest with its page")
         # Back to the first tab: the change is there, and Ctrl-S writes it.
         xdo("windowfocus", "--sync", program.wid)
         xdo("key", "--clearmodifiers", "ctrl+shift+Tab")
