@@ -19,7 +19,7 @@ import zlib
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import Pictures, Program  # noqa: E402
+from gui_test_lib import PACE_S, PAGE, SHOWN_DEADLINE_S, Pictures, Program  # noqa: E402
 
 PROGRAM, SAMPLE = sys.argv[1:3]
 PICTURES = sys.argv[3] if len(sys.argv) > 3 else None
@@ -96,6 +96,33 @@ def dialog():
     return out[0] if out else None
 
 
+def window_lives(program):
+    """Whether the program runs and its main window is still there."""
+    return program.running() and subprocess.run(
+        ["xdotool", "getwindowname", program.wid], capture_output=True).returncode == 0
+
+
+def shown_at_rest(program, pictures, name):
+    """Waits for the window to show a page and come to rest, as
+    Pictures.shown does, but gives up at once when the window goes (a
+    picture of a window that vanishes can wait for ever). The picture's path,
+    or None."""
+    path = pictures.path(name)
+    before = os.path.join(pictures.scratch, "before.png")
+    end = time.monotonic() + SHOWN_DEADLINE_S
+    while time.monotonic() < end:
+        if not window_lives(program):
+            return None
+        if subprocess.run(["timeout", "10", "import", "-window", program.wid, path]).returncode:
+            continue
+        if (pictures.white(path, PAGE) > 0.5 and os.path.exists(before)
+                and pictures.alike(before, path)):
+            return path
+        shutil.copy(path, before)
+        time.sleep(PACE_S)
+    return None
+
+
 def main():
     home = tempfile.mkdtemp()
     path = os.path.join(home, "a.xml")
@@ -126,24 +153,22 @@ def main():
         xdo("key", "Return")
         # Its reading and checks run; the window must live through them and
         # come to rest with the new tab's page shown.
-        try:
-            opened = pictures.shown("2-hostile-open")
-        except subprocess.CalledProcessError:
-            opened = None
-        if not program.running():
+        opened = shown_at_rest(program, pictures, "2-hostile-open")
+        if not window_lives(program):
             raise SystemExit("the window ended while the hostile file was checked")
         if not opened:
             failures.append("the hostile file's tab did not come to rest with its page")
         # Back to the first tab: the change is there, and Ctrl-S writes it.
-        xdo("windowfocus", "--sync", program.wid)
+        xdo("windowfocus", program.wid)
         xdo("key", "--clearmodifiers", "ctrl+shift+Tab")
         time.sleep(1)
         xdo("key", "--clearmodifiers", "ctrl+s")
         if not saved_with(path, "<cbc:ID>EDITED-1</cbc:ID>"):
             failures.append("the first tab's change is not in the saved file")
-        pictures.take("3-saved")
-        if not program.running():
+        if not window_lives(program):
             failures.append("the window ended")
+        else:
+            pictures.take("3-saved")
     finally:
         program.stop()
         if pictures:
