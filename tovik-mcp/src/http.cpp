@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <list>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -20,17 +16,18 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "hold.hpp"
 #include "mcp.hpp"
 #include "request.hpp"
 #include "sessions.hpp"
+#include "trimming.hpp"
+#include "turns.hpp"
 
 namespace tovik_mcp::http {
 
@@ -83,89 +80,6 @@ using Response = bhttp::response<bhttp::string_body>;
 
 class Connection;
 
-// Work queued by client session and served in turn: each session's next task
-// comes after every other session's waiting one, so that a client that sends
-// many requests waits behind itself and not others behind it.
-class Turns {
-  public:
-    explicit Turns(std::size_t threads) : pool_(threads) {}
-
-    void queue(std::string session, std::function<void()> task) {
-        {
-            std::lock_guard lock(mutex_);
-            auto& queue = queued_[session];
-            if (queue.empty()) ring_.push_back(session);
-            queue.push_back(std::move(task));
-        }
-        asio::post(pool_, [this] { next(); });
-    }
-
-  private:
-    // Every task queued posts one of these, so each finds one waiting.
-    void next() {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(mutex_);
-            auto session = std::move(ring_.front());
-            ring_.pop_front();
-            auto found = queued_.find(session);
-            task = std::move(found->second.front());
-            found->second.pop_front();
-            if (found->second.empty())
-                queued_.erase(found);
-            else
-                ring_.push_back(std::move(session));
-        }
-        task();
-    }
-
-    std::mutex mutex_;
-    std::map<std::string, std::deque<std::function<void()>>, std::less<>> queued_;
-    std::deque<std::string> ring_;  // the sessions with work waiting, the next first
-    asio::thread_pool pool_;        // last: joined before the queues go
-};
-
-// What a call built is freed when it ends, but the allocator keeps it in the
-// arena of the worker that ran it: trimmed, a worker holds nothing between
-// calls instead of its largest call's peak. A trim walks every free chunk of
-// every arena and gives back each free run of pages with a system call, which
-// the pages' next user pays for again in faults, so it is done only where it
-// gives back much: after a call that made many pages resident (the thread's
-// page faults tell), or once many bytes more are free than after the last
-// trim (a closed document's tree, freed without a fault).
-class Trimming {
-  public:
-    // Enough to matter beside the server's own few tens of MB (a closed
-    // invoice of 9,000 lines leaves 8 MB), far above what a light call frees.
-    static constexpr std::size_t WORTH = std::size_t{4} << 20;
-
-    // The page faults of the calling thread so far.
-    static std::size_t faults() {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return static_cast<std::size_t>(usage.ru_minflt + usage.ru_majflt);
-    }
-
-    // After a call on this thread that began at `began` faults.
-    void after_call(std::size_t began) {
-        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t resident = (faults() - began) * page;
-        const std::size_t free = mallinfo2().fordblks;
-        // What the allocator reuses is resident again: the floor follows it down.
-        auto floor = floor_.load(std::memory_order_relaxed);
-        while (free < floor && !floor_.compare_exchange_weak(floor, free)) {
-        }
-        floor = std::min(floor, free);
-        if (resident < WORTH && free - floor < WORTH) return;
-        malloc_trim(0);
-        // Pages given back stay counted as free: what is free now is the floor.
-        floor_.store(mallinfo2().fordblks, std::memory_order_relaxed);
-    }
-
-  private:
-    std::atomic<std::size_t> floor_{0};
-};
-
 struct Service {
     Service(server::Server served, std::uint16_t bound, Limits set)
         : server(std::move(served)), port(bound), limits(std::move(set)) {}
@@ -177,9 +91,8 @@ struct Service {
     // Every connection accepted, in the order accepted; gone ones are pruned.
     std::list<std::weak_ptr<Connection>> connections;
     std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
-    // Bytes of large bodies arrived and of the values read from them until
-    // answered, over all connections.
-    std::size_t held = 0;
+    // Large bodies arrived and the values read from them until answered.
+    Hold hold{limits.held_bodies};
     // Outlives the workers that use it.
     Trimming trimming;
     // Where large bodies are read into values and tool calls run; last, so
@@ -510,7 +423,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // When bytes of its client last arrived.
     Instant moved_at() const { return moved_at_; }
     // Bytes of its request counted against the server's hold.
-    std::size_t held() const { return held_; }
+    std::size_t held() const { return account_.bytes(); }
     bool closed() const { return closed_; }
     // Bytes its client has sent that this server has not read yet: such a
     // connection waits on the server, not on its client.
@@ -532,38 +445,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
   private:
     using Duration = std::chrono::steady_clock::duration;
 
-    // The most one connection holds: a few large bodies share the hold.
-    std::size_t share() const { return service_.limits.held_bodies / 4; }
-
-    // Counts `more` bytes of this connection's request against the server's
-    // hold, closing the holders that moved the least recently while it would
-    // pass it; false when `most` (this connection's share) or the holders
-    // left do not allow it.
-    bool hold(std::size_t more, std::size_t most) {
-        auto& service = service_;
-        if (held_ + more > most) return false;
-        while (service.held + more > service.limits.held_bodies) {
-            auto holder = stalest_holder(service, this);
+    // Counts this connection's request at `bytes` against the server's hold,
+    // closing the holders that moved the least recently while it would pass
+    // it; false when `most` or the holders left do not allow it.
+    bool hold(std::size_t bytes, std::size_t most) {
+        return service_.hold.count(account_, bytes, most, [this] {
+            auto holder = stalest_holder(service_, this);
             if (!holder) return false;
             holder->close();
-        }
-        service.held += more;
-        held_ += more;
-        return true;
+            return true;
+        });
     }
 
-    void release() {
-        service_.held -= held_;
-        held_ = 0;
-    }
+    void release() { service_.hold.release(account_); }
 
     // The body so far is counted by the bytes that have arrived, once they
-    // are more than an ordinary body's. False when the hold does not take it.
+    // are more than an ordinary body's; one connection's body holds at most
+    // a share. False when the hold does not take it.
     bool counted() {
         if (phase_ != Phase::Body) return true;
         const auto size = parser_->get().body().size();
-        if (size < PARSED_ASIDE || size <= held_) return true;
-        return hold(size - held_, share());
+        if (size < PARSED_ASIDE) return true;
+        return hold(size, service_.hold.share());
     }
 
     // The value read from a large body counts instead of the body, at its
@@ -571,12 +474,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // hold: its body was within a share, and a value is at most a few times
     // its body.
     bool keep(std::size_t estimate) {
-        if (estimate <= held_) {
-            service_.held -= held_ - estimate;
-            held_ = estimate;
+        if (estimate <= account_.bytes()) {
+            service_.hold.lower(account_, estimate);
             return true;
         }
-        return hold(estimate - held_, service_.limits.held_bodies);
+        return hold(estimate, service_.hold.limit());
     }
 
     // Answers before the rest of the request is read, then closes.
@@ -885,7 +787,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::uint64_t phases_ = 0;   // phases begun: a timer of an earlier one is stale
     std::size_t moved_ = 0;      // bytes read in the current window of the rate
     std::size_t exchanged_ = 0;  // bytes read since the exchange began
-    std::size_t held_ = 0;       // bytes of its request counted against the server's hold
+    Hold::Account account_;      // its request as counted against the server's hold
     bool served_ = false;        // a request was read whole
     bool judged_ = false;        // the current request's head was judged
     bool unread_rest_ = false;   // answered before its request was read whole
