@@ -22,6 +22,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "calls.hpp"
 #include "hold.hpp"
 #include "mcp.hpp"
 #include "request.hpp"
@@ -93,6 +94,8 @@ struct Service {
     std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
     // Large bodies arrived and the values read from them until answered.
     Hold hold{limits.held_bodies};
+    // The tool calls on the workers, which their clients may cancel.
+    Calls calls;
     // Outlives the workers that use it.
     Trimming trimming;
     // Where large bodies are read into values and tool calls run; last, so
@@ -193,6 +196,22 @@ Response message(const Request& request, bhttp::status status, const Json& body)
     return message(request, status, server::text_of(body));
 }
 
+// The answer to a call its client cancelled: no message, as the client
+// takes none for it any more; an event stream that ends at once where the
+// client takes one.
+Response unanswered(const Request& request) {
+    Response response{bhttp::status::accepted, request.version()};
+    if (lower(std::string(request[bhttp::field::accept])).find("text/event-stream") !=
+        std::string::npos) {
+        response.result(bhttp::status::ok);
+        response.set(bhttp::field::content_type, "text/event-stream");
+        response.set(bhttp::field::cache_control, "no-cache");
+    }
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    return response;
+}
+
 Response accepted(const Request& request) {
     Response response{bhttp::status::accepted, request.version()};
     response.keep_alive(request.keep_alive());
@@ -228,9 +247,13 @@ Read read_json(std::string_view body, std::size_t& estimate) {
 // A tool call's answer is worked out off the server thread, so that the
 // other requests are answered meanwhile, on the workers its weight says;
 // everything else is answered at once.
+// A call the client may cancel until it begins its work.
 struct ToWorkers {
-    std::function<Response()> work;
+    std::function<Response(const Calls::Flag&)> work;
     server::Weight weight;
+    std::string session;
+    std::string id;  // the request's id as JSON text
+    std::shared_ptr<Calls::Flag> cancelled;
 };
 using Handled = std::variant<Response, ToWorkers>;
 
@@ -277,7 +300,15 @@ Handled respond_to(Service& service, const Request& request, Read read) {
         return message(request, bhttp::status::bad_request,
                        server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
                                      "Bad Request: unsupported MCP-Protocol-Version"));
-    // Notifications and responses from the client are taken without answer.
+    // Notifications and responses from the client are taken without answer;
+    // a cancellation marks the call it names, which is then not answered.
+    if (has_method && !has_id && body["method"] == "notifications/cancelled") {
+        const auto params = body.find("params");
+        if (params != body.end() && params->is_object())
+            if (const auto named = params->find("requestId");
+                named != params->end() && (named->is_string() || named->is_number()))
+                service.calls.cancel(std::string(session->value()), server::text_of(*named));
+    }
     if (!has_method || !has_id) {
         if (has_method || body.contains("result") || body.contains("error"))
             return accepted(request);
@@ -290,13 +321,17 @@ Handled respond_to(Service& service, const Request& request, Read read) {
             auto response = server::answer(service.server, std::move(body), *protocol);
             return message(request, bhttp::status::ok, std::move(response));
         }
-        return ToWorkers{[&service, head = Request(request.base()), body = std::move(body),
-                          protocol = *protocol]() mutable {
+        std::string named(session->value());
+        auto id = server::text_of(body["id"]);
+        auto cancelled = service.calls.begin(named, id);
+        return ToWorkers{[&service, head = Request(request.base()),
+                          body = std::move(body)](const Calls::Flag& cancelled) mutable {
                              auto response =
-                                 server::answer(service.server, std::move(body), protocol);
-                             return message(head, bhttp::status::ok, std::move(response));
+                                 server::answer_call(service.server, std::move(body), &cancelled);
+                             if (!response || cancelled) return unanswered(head);
+                             return message(head, bhttp::status::ok, std::move(*response));
                          },
-                         weight};
+                         weight, std::move(named), std::move(id), std::move(cancelled)};
     }
     auto response = server::answer(service.server, std::move(body), *protocol);
     return message(request, bhttp::status::ok, std::move(response));
@@ -742,19 +777,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return;
         }
         auto to_workers = std::move(std::get<ToWorkers>(handled));
-        workers(to_workers.weight)
-            .queue(session(),
-                   [self = shared_from_this(), work = std::move(to_workers.work)]() mutable {
-                       const auto began = Trimming::faults();
-                       auto response = work();
-                       work = nullptr;
-                       self->service_.trimming.after_call(began);
-                       auto executor = self->socket_.get_executor();
-                       asio::post(executor, [self = std::move(self),
-                                             response = std::move(response)]() mutable {
-                           if (!self->closed_) self->write(std::move(response));
-                       });
-                   });
+        auto& lane = workers(to_workers.weight);
+        lane.queue(to_workers.session, [self = shared_from_this(),
+                                        to_workers = std::move(to_workers)]() mutable {
+            const auto began = Trimming::faults();
+            auto response = to_workers.work(*to_workers.cancelled);
+            to_workers.work = nullptr;
+            self->service_.trimming.after_call(began);
+            auto executor = self->socket_.get_executor();
+            asio::post(executor, [self = std::move(self), to_workers = std::move(to_workers),
+                                  response = std::move(response)]() mutable {
+                self->service_.calls.end(to_workers.session, to_workers.id, to_workers.cancelled);
+                if (!self->closed_) self->write(std::move(response));
+            });
+        });
     }
 
     void write(Response response) {

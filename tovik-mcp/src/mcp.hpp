@@ -3,6 +3,7 @@
 // The MCP messages the server answers: initialisation, ping, the tool list
 // and tool calls, as JSON-RPC 2.0 values.
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ std::string text_of(const Json& message);
 // The answer to one request (a message with a method and an id), as the text
 // sent. For "initialize", `protocol` is set to the negotiated version.
 std::string answer(const Server& server, Json request, std::string& protocol);
+
+// Set by the transport once the client cancels a call.
+using Cancelled = std::atomic<bool>;
+// The answer to a "tools/call" request whose client may cancel it while it
+// waits: nothing when the call was cancelled before it began its work, and
+// was dropped unrun. A call that began runs to its end.
+std::optional<std::string> answer_call(const Server& server, Json request,
+                                       const Cancelled* cancelled);
 
 // What the handler answers to the three requests it serves itself.
 Json info(std::string_view protocol);

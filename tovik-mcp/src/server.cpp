@@ -169,8 +169,17 @@ std::string changed_meanwhile(std::string_view name) {
         text::cited(name), ATTEMPTS);
 }
 
-tools::Answer locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
+// Whether the client cancelled the call before it began its work: then it is
+// dropped unrun. Once begun, a call runs to its end.
+bool dropped(const Cancelled* cancelled) { return cancelled != nullptr && cancelled->load(); }
+
+// A call that did not run: nothing to answer.
+using Outcome = std::optional<tools::Answer>;
+
+Outcome locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments,
+               const Cancelled* cancelled) {
     std::lock_guard lock(shared.mutex);
+    if (dropped(cancelled)) return std::nullopt;
     // The documents the call names may change here: no copy of them taken
     // before goes back over what it did. The others are left their state.
     std::vector<std::string> named;
@@ -186,9 +195,11 @@ tools::Answer locked(Server::Shared& shared, std::string_view name, std::optiona
     return answer;
 }
 
-tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
-                           std::optional<Json> arguments) {
+Outcome on_the_whole(Server::Shared& shared, std::string_view name,
+                     const std::optional<Json>& arguments, const Cancelled* cancelled) {
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        // Nothing of an attempt before stayed: a cancelled call is over.
+        if (dropped(cancelled)) return std::nullopt;
         auto copy = [&] {
             std::lock_guard lock(shared.mutex);
             return session::Session{shared.session.documents, shared.session.window,
@@ -219,9 +230,10 @@ tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
 // A command runs on a copy of its document while that document's own lock
 // is held; the copy is put back when nothing else changed the document
 // meanwhile, and worked out again on a fresh copy when something did. Only
-// the look and the put-back hold the session's lock, never the work.
-tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
-                                std::optional<Json> arguments) {
+// the look and the put-back hold the session's lock, never the work. A
+// command cancelled while it waits for its document is dropped there.
+Outcome command_on_a_copy(Server::Shared& shared, std::string_view name,
+                          std::optional<Json> arguments, const Cancelled* cancelled) {
     std::shared_ptr<std::mutex> document_lock;
     std::string named;
     {
@@ -232,6 +244,7 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
                 : nullptr;
         if (document == nullptr || document->tab) {
             // The window runs it in its own log: nothing here to put back.
+            if (dropped(cancelled)) return std::nullopt;
             auto copy = copy_for(shared.session, arguments);
             lock.unlock();
             return tools::call(copy, name, std::move(arguments));
@@ -248,6 +261,9 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
         std::uint64_t revision;
     };
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        // Waited for the document, or worked out on a copy that did not go
+        // back: nothing of the call is in the document yet.
+        if (dropped(cancelled)) return std::nullopt;
         std::vector<Copied> copied;
         auto copy = [&] {
             std::lock_guard lock(shared.mutex);
@@ -288,24 +304,27 @@ session::Session copy_named(Server::Shared& shared, const std::optional<Json>& a
     return copy_for(shared.session, arguments);
 }
 
-tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
+Outcome run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments,
+            const Cancelled* cancelled) {
     using tools::Mode;
     switch (mode_of(name)) {
         case Mode::OnACopy: {
+            if (dropped(cancelled)) return std::nullopt;
             auto copy = copy_named(shared, arguments);
             return tools::call(copy, name, std::move(arguments));
         }
         case Mode::Prints: {
-            auto copy = copy_named(shared, arguments);
             std::lock_guard lock(shared.print);
+            if (dropped(cancelled)) return std::nullopt;
+            auto copy = copy_named(shared, arguments);
             return tools::call(copy, name, std::move(arguments));
         }
         case Mode::OnTheWhole:
-            return on_the_whole(shared, name, std::move(arguments));
+            return on_the_whole(shared, name, arguments, cancelled);
         case Mode::Command:
-            return command_on_a_copy(shared, name, std::move(arguments));
+            return command_on_a_copy(shared, name, std::move(arguments), cancelled);
         case Mode::Locked:
-            return locked(shared, name, std::move(arguments));
+            return locked(shared, name, std::move(arguments), cancelled);
         case Mode::Undeclared:
             break;
     }
@@ -456,13 +475,18 @@ std::string text_of(const Json& message) {
 // stays as the call left it and keeps serving. Calls may come from several
 // threads at once. The data of an answer is written out once, measured
 // against the bound as written and sent as it is.
-std::string call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
-                      const Json& id) {
+namespace {
+
+std::optional<std::string> call_tool(const Server& server, std::string_view name,
+                                     std::optional<Json> arguments, const Json& id,
+                                     const Cancelled* cancelled) {
     auto& shared = Access::shared(server);
     try {
         auto why = beyond_range(name, arguments);
-        auto answer = why ? tools::Answer(std::unexpected(std::move(*why)))
-                          : run(shared, name, std::move(arguments));
+        auto outcome = why ? Outcome(std::unexpected(std::move(*why)))
+                           : run(shared, name, std::move(arguments), cancelled);
+        if (!outcome) return std::nullopt;
+        auto& answer = *outcome;
         std::optional<std::string> data;
         if (answer && answer->structured) {
             data = text_of(*answer->structured);
@@ -481,9 +505,30 @@ std::string call_tool(const Server& server, std::string_view name, std::optional
     }
 }
 
+}  // namespace
+
+std::string call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
+                      const Json& id) {
+    return *call_tool(server, name, std::move(arguments), id, nullptr);
+}
+
+std::optional<std::string> answer_call(const Server& server, Json request,
+                                       const Cancelled* cancelled) {
+    const Json id = request["id"];
+    Json params = Json::object();
+    if (auto given = request.find("params"); given != request.end()) params = std::move(*given);
+    if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
+        return text_of(error(id, INVALID_PARAMS, "tools/call needs a tool `name`"));
+    std::optional<Json> arguments;
+    if (auto it = params.find("arguments"); it != params.end()) arguments = std::move(*it);
+    return call_tool(server, params["name"].get<std::string>(), std::move(arguments), id,
+                     cancelled);
+}
+
 std::string answer(const Server& server, Json request, std::string& protocol) {
     const Json id = request["id"];
     auto method = request["method"].get<std::string>();
+    if (method == "tools/call") return *answer_call(server, std::move(request), nullptr);
     Json params = Json::object();
     if (auto given = request.find("params"); given != request.end()) params = std::move(*given);
     auto result = [&](Json value) {
@@ -503,13 +548,6 @@ std::string answer(const Server& server, Json request, std::string& protocol) {
     }
     if (method == "ping") return result(Json::object());
     if (method == "tools/list") return result(list_tools());
-    if (method == "tools/call") {
-        if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
-            return text_of(error(id, INVALID_PARAMS, "tools/call needs a tool `name`"));
-        std::optional<Json> arguments;
-        if (auto it = params.find("arguments"); it != params.end()) arguments = std::move(*it);
-        return call_tool(server, params["name"].get<std::string>(), std::move(arguments), id);
-    }
     return text_of(
         error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", text::cited(method))));
 }
