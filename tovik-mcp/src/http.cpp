@@ -103,6 +103,7 @@ struct Service {
     Turns parsing{1};
     Turns light{CALLS_AT_ONCE};
     Turns heavy{HEAVY_AT_ONCE};
+    Turns big{BIG_AT_ONCE};
     Turns large{1};
 };
 
@@ -258,7 +259,7 @@ struct ToWorkers {
 using Handled = std::variant<Response, ToWorkers>;
 
 // The answer to a request whose body was read.
-Handled respond_to(Service& service, const Request& request, Read read) {
+Handled respond_to(Service& service, const Request& request, Read read, std::size_t bytes) {
     if (!read)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, read.error().code, read.error().message));
@@ -316,7 +317,7 @@ Handled respond_to(Service& service, const Request& request, Read read) {
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
     }
     if (body["method"] == "tools/call") {
-        const auto weight = server::weight_of(service.server, body);
+        const auto weight = server::weight_of(service.server, body, bytes);
         if (weight == server::Weight::Here) {
             auto response = server::answer(service.server, std::move(body), *protocol);
             return message(request, bhttp::status::ok, std::move(response));
@@ -733,9 +734,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         auto body = std::make_shared<std::string>(std::move(parser_->get().body()));
         if (body->size() < PARSED_ASIDE) {
             std::size_t estimate = 0;
+            const auto bytes = body->size();
             auto read = read_json(*body, estimate);
             body.reset();
-            answer(respond_to(service_, request, std::move(read)));
+            answer(respond_to(service_, request, std::move(read), bytes));
             return;
         }
         // A large body is read into a value on the parsing thread, so that
@@ -744,19 +746,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
         // written.
         service_.parsing.queue(session(), [self = shared_from_this(), body]() mutable {
             std::size_t estimate = 0;
+            const auto bytes = body->size();
             auto read = read_json(*body, estimate);
             body.reset();
             auto executor = self->socket_.get_executor();
-            asio::post(
-                executor, [self = std::move(self), read = std::move(read), estimate]() mutable {
-                    if (self->closed_) return;
-                    if (read && !self->keep(estimate)) {
-                        read = Read();
-                        self->busy(true);
-                        return;
-                    }
-                    self->answer(respond_to(self->service_, self->parser_->get(), std::move(read)));
-                });
+            asio::post(executor,
+                       [self = std::move(self), read = std::move(read), estimate, bytes]() mutable {
+                           if (self->closed_) return;
+                           if (read && !self->keep(estimate)) {
+                               read = Read();
+                               self->busy(true);
+                               return;
+                           }
+                           self->answer(respond_to(self->service_, self->parser_->get(),
+                                                   std::move(read), bytes));
+                       });
         });
     }
 
@@ -766,6 +770,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 return service_.large;
             case server::Weight::Heavy:
                 return service_.heavy;
+            case server::Weight::Big:
+                return service_.big;
             default:
                 return service_.light;
         }

@@ -52,11 +52,16 @@ std::string call_tool(const Server& server, std::string_view name, std::optional
                       const Json& id);
 // Where a tool call is worked on: where its request was read (it touches no
 // document, no file and not the window, or is refused before any tool runs),
-// among the light calls, among the heavy ones (checks, prints, files), or as
-// the one call at a time on a large text.
-enum class Weight { Here, Light, Heavy, Large };
-// The weight of a "tools/call" request.
-Weight weight_of(const Server& server, const Json& request);
+// among the light calls or the heavy ones (checks, prints, files) on small
+// texts, among the calls on big texts, or as the one call at a time on a
+// large text. A call weighs what the larger of its text and its request
+// does, so that calls on small documents never wait behind ones on big
+// texts.
+enum class Weight { Here, Light, Heavy, Big, Large };
+// Texts from this size on are big.
+inline constexpr std::size_t BIG = std::size_t{1} << 20;
+// The weight of a "tools/call" request of that many bytes.
+Weight weight_of(const Server& server, const Json& request, std::size_t bytes = 0);
 
 // The MCP result of one tool answer.
 Json result_of(const tools::Answer& answer);

@@ -27,11 +27,49 @@ struct Server::Shared {
     // The print bridge sets one layout at a time.
     std::mutex print;
     session::Session session;
+
+    // The size of each open document's text, as the session last stood when
+    // a call ended, kept apart from it: a call's lane is chosen by it while
+    // another call may hold the session's lock for long (a save, a convert).
+    struct Sized {
+        std::string name;
+        std::optional<std::filesystem::path> path;
+        std::size_t bytes;
+        bool own;
+    };
+    std::mutex sizes_mutex;  // held only to read or replace `sizes`
+    std::vector<Sized> sizes;
 };
 
 struct Access {
     static Server::Shared& shared(const Server& server) { return *server.shared_; }
 };
+
+namespace {
+
+// The bytes a call on the document works on: its text, or the PDF it was
+// read out of when that is larger.
+std::size_t size_of(const session::Open& document) {
+    auto size = document.history.document().size();
+    if (document.origin && document.origin->pdf)
+        size = std::max(size, document.origin->pdf->size());
+    return size;
+}
+
+// Takes the sizes of the session's documents as they stand; the session's
+// lock is held.
+void remember_sizes(Server::Shared& shared) {
+    std::vector<Server::Shared::Sized> sizes;
+    for (const auto* list : {&shared.session.documents, &shared.session.window})
+        for (const auto& document : *list)
+            sizes.push_back({document.name,
+                             document.origin ? std::optional(document.origin->path) : std::nullopt,
+                             size_of(document), list == &shared.session.documents});
+    std::lock_guard lock(shared.sizes_mutex);
+    shared.sizes = std::move(sizes);
+}
+
+}  // namespace
 
 std::string_view instructions() {
     return "Edits electronic invoices (EN 16931: UBL, CII, XRechnung, ZUGFeRD/Factur-X).\n\n"
@@ -192,6 +230,7 @@ Outcome locked(Server::Shared& shared, std::string_view name, std::optional<Json
     for (auto& document : shared.session.documents)
         if (std::find(named.begin(), named.end(), document.name) != named.end())
             document.revision = session::fresh_revision();
+    remember_sizes(shared);
     return answer;
 }
 
@@ -219,6 +258,7 @@ Outcome on_the_whole(Server::Shared& shared, std::string_view name,
         for (std::size_t i = before; i < copy.documents.size(); ++i)
             shared.session.documents.push_back(std::move(copy.documents[i]));
         shared.session.window = std::move(copy.window);
+        remember_sizes(shared);
         return answer;
     }
     return std::unexpected(fmt::format(
@@ -287,6 +327,7 @@ Outcome command_on_a_copy(Server::Shared& shared, std::string_view name,
             *originals[i] = std::move(copy.documents[i]);
             originals[i]->revision = session::fresh_revision();
         }
+        remember_sizes(shared);
         return answer;
     }
     return std::unexpected(changed_meanwhile(named));
@@ -332,24 +373,48 @@ Outcome run(Server::Shared& shared, std::string_view name, std::optional<Json> a
 }
 
 // The size of the text a call works on: its document's, the text it brings
-// in, or the file it names; 0 when none is known.
+// in, or the file it names; 0 when none is known. Never waits for the
+// session: the documents' sizes are kept beside it.
 std::size_t text_size(Server::Shared& shared, const Json& arguments) {
     std::size_t size = 0;
-    // Asked where requests are read: a call that holds the session's lists
-    // for long is not waited for, its document's size is then not known.
-    std::unique_lock lock(shared.mutex, std::try_to_lock);
-    if (auto named = tools::string(arguments, "document"); named && lock.owns_lock()) {
-        const auto* found = own_named(shared.session, arguments);
+    if (auto named = tools::string(arguments, "document")) {
+        std::vector<Server::Shared::Sized> sizes;
+        {
+            std::lock_guard lock(shared.sizes_mutex);
+            sizes = shared.sizes;
+        }
+        // As a call finds it: an own document by name, then by path, then a
+        // window document by name.
+        const Server::Shared::Sized* found = nullptr;
+        for (const auto& sized : sizes)
+            if (sized.own && sized.name == *named) {
+                found = &sized;
+                break;
+            }
+        if (found == nullptr) {
+            std::vector<const std::filesystem::path*> paths;
+            for (const auto& sized : sizes)
+                paths.push_back(sized.own && sized.path ? &*sized.path : nullptr);
+            if (auto at = session::path_among(paths, *named)) found = &sizes[*at];
+        }
         if (found == nullptr)
-            for (const auto& document : shared.session.window)
-                if (document.name == *named) found = &document;
+            for (const auto& sized : sizes)
+                if (!sized.own && sized.name == *named) {
+                    found = &sized;
+                    break;
+                }
         if (found != nullptr) {
-            size = found->history.document().size();
-            if (found->origin && found->origin->pdf)
-                size = std::max(size, found->origin->pdf->size());
+            size = found->bytes;
+        } else if (std::unique_lock lock(shared.mutex, std::try_to_lock); lock.owns_lock()) {
+            // Not among the sizes taken yet (put into the session by hand):
+            // looked for in the session when that waits for nothing.
+            const auto* document = own_named(shared.session, arguments);
+            if (document == nullptr)
+                for (const auto& in_window : shared.session.window)
+                    if (in_window.name == *named) document = &in_window;
+            if (document != nullptr) size = size_of(*document);
         }
     }
-    if (lock.owns_lock()) lock.unlock();
     if (const auto xml = arguments.find("xml"); xml != arguments.end() && xml->is_string())
         size = std::max(size, xml->get_ref<const std::string&>().size());
     if (auto path = tools::string(arguments, "path")) {
@@ -405,7 +470,7 @@ std::optional<std::string> beyond_range(std::string_view name,
 
 }  // namespace
 
-Weight weight_of(const Server& server, const Json& request) {
+Weight weight_of(const Server& server, const Json& request, std::size_t bytes) {
     const auto params = request.find("params");
     if (params == request.end() || !params->is_object()) return Weight::Here;
     const auto name = params->find("name");
@@ -417,8 +482,9 @@ Weight weight_of(const Server& server, const Json& request) {
     const auto* definition = tools::definition(tool);
     const auto load = definition ? definition->load : tools::Load::Light;
     if (load == tools::Load::Here && !arguments.contains("document")) return Weight::Here;
-    if (text_size(Access::shared(server), arguments) >= tovik_common::large::LARGE)
-        return Weight::Large;
+    const auto size = std::max(bytes, text_size(Access::shared(server), arguments));
+    if (size >= tovik_common::large::LARGE) return Weight::Large;
+    if (size >= BIG) return Weight::Big;
     return load == tools::Load::Heavy ? Weight::Heavy : Weight::Light;
 }
 
