@@ -228,17 +228,12 @@ struct Refusal {
 };
 using Read = std::expected<Json, Refusal>;
 
-// What a value read from a body of this size with this many values takes in
-// memory, about: every value has its node, most a string or a container
-// besides, and an object's member its key.
-std::size_t estimated(std::size_t bytes, std::size_t values) { return bytes + values * 96; }
-
-// Needs nothing of the service: it may run on the parsing thread. `estimate`
-// is set to the size the value takes, about. One pass over the body counts
-// its shape and finds the numbers beyond a double; only then is it parsed.
-Read read_json(std::string_view body, std::size_t& estimate) {
+// Needs nothing of the service: it may run on the parsing thread. `kept` is
+// set to the bytes the value holds. One pass over the body counts its shape
+// and finds the numbers beyond a double; only then is it parsed.
+Read read_json(std::string_view body, std::size_t& kept) {
     auto read = request::parse(body, {MAX_NESTING, MAX_MEMBERS, MAX_ITEMS, MAX_VALUES});
-    estimate = estimated(body.size(), read.values);
+    kept = read.kept;
     if (read.beyond_caps)
         return std::unexpected(Refusal{server::INVALID_REQUEST, std::move(*read.beyond_caps)});
     if (!read.value) return std::unexpected(Refusal{server::PARSE_ERROR, "Parse error"});
@@ -505,16 +500,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
         return hold(size, service_.hold.share());
     }
 
-    // The value read from a large body counts instead of the body, at its
-    // estimated size, until it is answered. One value may take the whole
+    // The value read from a large body counts instead of the body, at the
+    // bytes it holds, until it is answered. One value may take the whole
     // hold: its body was within a share, and a value is at most a few times
-    // its body.
-    bool keep(std::size_t estimate) {
-        if (estimate <= account_.bytes()) {
-            service_.hold.lower(account_, estimate);
+    // its body. While a body is read into its value, on the one parsing
+    // thread, the two are counted as the body: at most one body's value more
+    // than the hold is ever held.
+    bool keep(std::size_t kept) {
+        if (kept <= account_.bytes()) {
+            service_.hold.lower(account_, kept);
             return true;
         }
-        return hold(estimate, service_.hold.limit());
+        return hold(kept, service_.hold.limit());
     }
 
     // Answers before the rest of the request is read, then closes.
@@ -733,9 +730,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         // is kept while the request is answered.
         auto body = std::make_shared<std::string>(std::move(parser_->get().body()));
         if (body->size() < PARSED_ASIDE) {
-            std::size_t estimate = 0;
+            std::size_t kept = 0;
             const auto bytes = body->size();
-            auto read = read_json(*body, estimate);
+            auto read = read_json(*body, kept);
             body.reset();
             answer(respond_to(service_, request, std::move(read), bytes));
             return;
@@ -745,22 +742,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
         // answered here, where its value is counted until its answer is
         // written.
         service_.parsing.queue(session(), [self = shared_from_this(), body]() mutable {
-            std::size_t estimate = 0;
+            std::size_t kept = 0;
             const auto bytes = body->size();
-            auto read = read_json(*body, estimate);
+            auto read = read_json(*body, kept);
             body.reset();
             auto executor = self->socket_.get_executor();
-            asio::post(executor,
-                       [self = std::move(self), read = std::move(read), estimate, bytes]() mutable {
-                           if (self->closed_) return;
-                           if (read && !self->keep(estimate)) {
-                               read = Read();
-                               self->busy(true);
-                               return;
-                           }
-                           self->answer(respond_to(self->service_, self->parser_->get(),
-                                                   std::move(read), bytes));
-                       });
+            asio::post(
+                executor, [self = std::move(self), read = std::move(read), kept, bytes]() mutable {
+                    if (self->closed_) return;
+                    if (read && !self->keep(kept)) {
+                        read = Read();
+                        self->busy(true);
+                        return;
+                    }
+                    self->answer(
+                        respond_to(self->service_, self->parser_->get(), std::move(read), bytes));
+                });
         });
     }
 
