@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <atomic>
+#include <climits>
 
 #include <fmt/format.h>
 #include <tovik_common/large.hpp>
@@ -108,6 +109,9 @@ std::vector<std::string> components(const fs::path& path) {
 
 std::optional<std::size_t> path_among(std::span<const fs::path* const> paths,
                                       std::string_view text) {
+    // No file is reached by a longer path: the system refuses it. Read as a
+    // path, such a text would be copied and resolved several times over.
+    if (text.size() > PATH_MAX) return std::nullopt;
     auto wanted = components(fs::path{std::string(text)});
     for (std::size_t i = 0; i < paths.size(); ++i)
         if (paths[i] != nullptr && components(*paths[i]) == wanted) return i;
