@@ -537,12 +537,13 @@ std::string text_of(const Json& message) {
     return message.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
 // A call that ends abnormally is answered as an internal error; the session
 // stays as the call left it and keeps serving. Calls may come from several
 // threads at once. The data of an answer is written out once, measured
-// against the bound as written and sent as it is.
-namespace {
-
+// against the bound as written and sent as it is. Nothing when the call was
+// cancelled before it began.
 std::optional<std::string> call_tool(const Server& server, std::string_view name,
                                      std::optional<Json> arguments, const Json& id,
                                      const Cancelled* cancelled) {
