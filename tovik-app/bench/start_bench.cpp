@@ -12,11 +12,13 @@
 //   the anchor:  valgrind --tool=callgrind --separate-threads=yes
 //                --dump-after='*Bare::paintEvent*' tovik_bare_window
 //
-// Memory at rest: the program with no invoice and with ten invoices of 100
-// lines each, beside the bare window, started the same way; once the first
-// frame is painted and the background work has had time to settle, the
-// resident memory of the program and of every process it started (the
-// typesetting processes) is the figure, and again a minute later.
+// Memory at rest: the program with no invoice, with the sample invoice and
+// with ten invoices of 100 lines each, beside the bare window, started the
+// same way; once the first frame is painted and the background work has had
+// time to settle, the resident memory of the program and of every process it
+// started (the typesetting processes) is the figure, again a minute later,
+// and 90 s after the start, resident and proportional (MB_90s, PSS_MB_90s),
+// with the count of processes then (processes_90s).
 
 #include <benchmark/benchmark.h>
 
@@ -24,11 +26,13 @@
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -74,21 +78,41 @@ double first_frame(const std::string& program, const std::vector<std::string>& a
     return std::chrono::duration<double>(end - begin).count();
 }
 
-// Resident kilobytes of a process and of the processes below it.
-long resident_kb(pid_t pid) {
-    long kb = 0;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) kb = std::atol(line.c_str() + 6);
+// The memory of a process and of the processes below it, in kilobytes:
+// resident, and proportional (a page shared by n processes counts 1/n).
+struct Memory {
+    long rss_kb = 0;
+    long pss_kb = 0;
+    int processes = 0;
+};
+
+long field_kb(const std::string& path, std::string_view key) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+void add_memory(pid_t pid, Memory& total) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    total.rss_kb += field_kb(proc + "/status", "VmRSS:");
+    total.pss_kb += field_kb(proc + "/smaps_rollup", "Pss:");
+    ++total.processes;
     // A child belongs to the thread that started it.
     std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
         std::ifstream children(task.path() / "children");
-        for (pid_t child = 0; children >> child;) kb += resident_kb(child);
+        for (pid_t child = 0; children >> child;) add_memory(child, total);
     }
-    return kb;
 }
+
+Memory memory_of(pid_t pid) {
+    Memory total;
+    add_memory(pid, total);
+    return total;
+}
+
+long resident_kb(pid_t pid) { return memory_of(pid).rss_kb; }
 
 // Ten copies of the sample with its first line written 100 times.
 std::vector<std::string> ten_invoices(const std::filesystem::path& dir) {
@@ -110,11 +134,15 @@ std::vector<std::string> ten_invoices(const std::filesystem::path& dir) {
     return paths;
 }
 
-void at_rest(benchmark::State& state, const std::string& program, bool invoices) {
+enum class Opened : std::uint8_t { Nothing, Sample, TenInvoices };
+
+void at_rest(benchmark::State& state, const std::string& program, Opened opened) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("tovik-rest-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "home");
-    const auto args = invoices ? ten_invoices(dir) : std::vector<std::string>{};
+    const auto args = opened == Opened::TenInvoices ? ten_invoices(dir)
+                      : opened == Opened::Sample    ? std::vector<std::string>{TOVIK_SAMPLE}
+                                                    : std::vector<std::string>{};
     for (auto _ : state) {
         const auto [pid, frames] = start(program, args, (dir / "home").string());
         char byte = 0;
@@ -132,6 +160,11 @@ void at_rest(benchmark::State& state, const std::string& program, bool invoices)
         // A minute without work ends the last typesetting process as well.
         std::this_thread::sleep_for(std::chrono::seconds(60));
         state.counters["MB_a_minute_on"] = static_cast<double>(resident_kb(pid)) / 1024.0;
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        const auto later = memory_of(pid);
+        state.counters["MB_90s"] = static_cast<double>(later.rss_kb) / 1024.0;
+        state.counters["PSS_MB_90s"] = static_cast<double>(later.pss_kb) / 1024.0;
+        state.counters["processes_90s"] = later.processes;
         stop(pid);
     }
     std::filesystem::remove_all(dir);
@@ -151,9 +184,18 @@ void run(benchmark::State& state, const std::string& program,
 
 void program_on_an_invoice(benchmark::State& state) { run(state, TOVIK_PROGRAM, {TOVIK_SAMPLE}); }
 void bare_qt_window(benchmark::State& state) { run(state, TOVIK_BARE_WINDOW, {}); }
-void bare_qt_window_at_rest(benchmark::State& state) { at_rest(state, TOVIK_BARE_WINDOW, false); }
-void program_at_rest_no_invoice(benchmark::State& state) { at_rest(state, TOVIK_PROGRAM, false); }
-void program_at_rest_ten_invoices(benchmark::State& state) { at_rest(state, TOVIK_PROGRAM, true); }
+void bare_qt_window_at_rest(benchmark::State& state) {
+    at_rest(state, TOVIK_BARE_WINDOW, Opened::Nothing);
+}
+void program_at_rest_no_invoice(benchmark::State& state) {
+    at_rest(state, TOVIK_PROGRAM, Opened::Nothing);
+}
+void program_at_rest_one_invoice(benchmark::State& state) {
+    at_rest(state, TOVIK_PROGRAM, Opened::Sample);
+}
+void program_at_rest_ten_invoices(benchmark::State& state) {
+    at_rest(state, TOVIK_PROGRAM, Opened::TenInvoices);
+}
 
 }  // namespace
 
@@ -161,5 +203,6 @@ BENCHMARK(bare_qt_window)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(program_on_an_invoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(bare_qt_window_at_rest)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(program_at_rest_no_invoice)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(program_at_rest_one_invoice)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(program_at_rest_ten_invoices)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_MAIN();

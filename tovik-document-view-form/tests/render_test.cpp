@@ -651,7 +651,9 @@ TEST_F(Drawn, TheDeletionQuestionIsAnsweredByKeys) {
         EXPECT_EQ(doc->text(), before);
         const std::string keys = answer;
         const bool deletes = keys == "tab enter";
-        if (deletes) EXPECT_TRUE(press("tab"));
+        if (deletes) {
+            EXPECT_TRUE(press("tab"));
+        }
         EXPECT_TRUE(press(deletes ? "enter" : answer));
         EXPECT_EQ(find("form-question"), nullptr) << answer;
         EXPECT_EQ(window.focused(), was) << answer;

@@ -83,8 +83,11 @@ using Typeset = std::expected<Print, std::string>;
 const Pdf& drawn(const Print& print, bool native) { return native ? print.pdf : print.screen; }
 
 // The print with the page `page` drawn (the last one when it has fewer), so
-// that a print made again after an edit stays on the page the view was on.
-Typeset typeset(const PrintView::Job& job, bool native, float scale, std::size_t page) {
+// that a print made again after an edit stays on the page the view was on;
+// typeset for the view's hold `in_view` (0 for none).
+Typeset typeset(const PrintView::Job& job, bool native, float scale, std::size_t page,
+                std::uint64_t in_view) {
+    const morvelpdf_pdf::InView::Typesetting held(in_view);
     auto marked = job.second.render(*job.first, tovik_print_core::setup::read_file,
                                     morvelpdf_pdf::Lines::Later);
     if (!marked) return std::unexpected(std::move(marked.error()));
@@ -281,8 +284,9 @@ void PrintView::run(App& app) {
     watch_run(task, app);
     auto work = [job = *next, native = renderer_ == tovik_page::Renderer::Native,
                  scale = tovik_page::zoom::Zoom::raster(zoom_.value),
-                 page = shown() ? shown()->page : std::size_t{0}] {
-        return typeset(job, native, scale, page);
+                 page = shown() ? shown()->page : std::size_t{0},
+                 in_view = in_view_ ? in_view_->id() : 0] {
+        return typeset(job, native, scale, page, in_view);
     };
     app.background<Typeset>(std::move(work), [weak = self_, task, job = std::move(*next)](
                                                  Typeset outcome, App& app) mutable {

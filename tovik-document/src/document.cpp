@@ -38,13 +38,16 @@ Saving save_work(const std::filesystem::path& path, const std::string& text,
                  const std::shared_ptr<const std::string>& pdf) {
     const auto written = [](std::expected<file::Written, std::string> w,
                             std::shared_ptr<const std::string> out = nullptr) {
-        if (!w) return Saving{std::unexpected(std::move(w.error())), std::nullopt, nullptr};
+        if (!w)
+            return Saving{std::unexpected(std::move(w.error())), std::nullopt, nullptr,
+                          std::nullopt};
         return Saving{{}, w->stamp, std::move(out), std::move(w->unsynced)};
     };
     if (pdf) {
         auto replaced = tovik_pdf_attach::write::replace(bytes_of(*pdf), bytes_of(text));
         if (!replaced)
-            return Saving{std::unexpected(replaced.error().message()), std::nullopt, nullptr};
+            return Saving{std::unexpected(replaced.error().message()), std::nullopt, nullptr,
+                          std::nullopt};
         auto out = std::make_shared<const std::string>(replaced->begin(), replaced->end());
         auto stamp = file::write(path, *out);
         return written(std::move(stamp), std::move(out));

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <list>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -20,17 +16,19 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "calls.hpp"
+#include "hold.hpp"
 #include "mcp.hpp"
 #include "request.hpp"
 #include "sessions.hpp"
+#include "trimming.hpp"
+#include "turns.hpp"
 
 namespace tovik_mcp::http {
 
@@ -83,89 +81,6 @@ using Response = bhttp::response<bhttp::string_body>;
 
 class Connection;
 
-// Work queued by client session and served in turn: each session's next task
-// comes after every other session's waiting one, so that a client that sends
-// many requests waits behind itself and not others behind it.
-class Turns {
-  public:
-    explicit Turns(std::size_t threads) : pool_(threads) {}
-
-    void queue(std::string session, std::function<void()> task) {
-        {
-            std::lock_guard lock(mutex_);
-            auto& queue = queued_[session];
-            if (queue.empty()) ring_.push_back(session);
-            queue.push_back(std::move(task));
-        }
-        asio::post(pool_, [this] { next(); });
-    }
-
-  private:
-    // Every task queued posts one of these, so each finds one waiting.
-    void next() {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(mutex_);
-            auto session = std::move(ring_.front());
-            ring_.pop_front();
-            auto found = queued_.find(session);
-            task = std::move(found->second.front());
-            found->second.pop_front();
-            if (found->second.empty())
-                queued_.erase(found);
-            else
-                ring_.push_back(std::move(session));
-        }
-        task();
-    }
-
-    std::mutex mutex_;
-    std::map<std::string, std::deque<std::function<void()>>, std::less<>> queued_;
-    std::deque<std::string> ring_;  // the sessions with work waiting, the next first
-    asio::thread_pool pool_;        // last: joined before the queues go
-};
-
-// What a call built is freed when it ends, but the allocator keeps it in the
-// arena of the worker that ran it: trimmed, a worker holds nothing between
-// calls instead of its largest call's peak. A trim walks every free chunk of
-// every arena and gives back each free run of pages with a system call, which
-// the pages' next user pays for again in faults, so it is done only where it
-// gives back much: after a call that made many pages resident (the thread's
-// page faults tell), or once many bytes more are free than after the last
-// trim (a closed document's tree, freed without a fault).
-class Trimming {
-  public:
-    // Enough to matter beside the server's own few tens of MB (a closed
-    // invoice of 9,000 lines leaves 8 MB), far above what a light call frees.
-    static constexpr std::size_t WORTH = std::size_t{4} << 20;
-
-    // The page faults of the calling thread so far.
-    static std::size_t faults() {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return static_cast<std::size_t>(usage.ru_minflt + usage.ru_majflt);
-    }
-
-    // After a call on this thread that began at `began` faults.
-    void after_call(std::size_t began) {
-        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t resident = (faults() - began) * page;
-        const std::size_t free = mallinfo2().fordblks;
-        // What the allocator reuses is resident again: the floor follows it down.
-        auto floor = floor_.load(std::memory_order_relaxed);
-        while (free < floor && !floor_.compare_exchange_weak(floor, free)) {
-        }
-        floor = std::min(floor, free);
-        if (resident < WORTH && free - floor < WORTH) return;
-        malloc_trim(0);
-        // Pages given back stay counted as free: what is free now is the floor.
-        floor_.store(mallinfo2().fordblks, std::memory_order_relaxed);
-    }
-
-  private:
-    std::atomic<std::size_t> floor_{0};
-};
-
 struct Service {
     Service(server::Server served, std::uint16_t bound, Limits set)
         : server(std::move(served)), port(bound), limits(std::move(set)) {}
@@ -177,9 +92,10 @@ struct Service {
     // Every connection accepted, in the order accepted; gone ones are pruned.
     std::list<std::weak_ptr<Connection>> connections;
     std::chrono::steady_clock::duration accept_retry = limits.accept_retry;
-    // Bytes of large bodies arrived and of the values read from them until
-    // answered, over all connections.
-    std::size_t held = 0;
+    // Large bodies arrived and the values read from them until answered.
+    Hold hold{limits.held_bodies};
+    // The tool calls on the workers, which their clients may cancel.
+    Calls calls;
     // Outlives the workers that use it.
     Trimming trimming;
     // Where large bodies are read into values and tool calls run; last, so
@@ -187,6 +103,7 @@ struct Service {
     Turns parsing{1};
     Turns light{CALLS_AT_ONCE};
     Turns heavy{HEAVY_AT_ONCE};
+    Turns big{BIG_AT_ONCE};
     Turns large{1};
 };
 
@@ -280,6 +197,22 @@ Response message(const Request& request, bhttp::status status, const Json& body)
     return message(request, status, server::text_of(body));
 }
 
+// The answer to a call its client cancelled: no message, as the client
+// takes none for it any more; an event stream that ends at once where the
+// client takes one.
+Response unanswered(const Request& request) {
+    Response response{bhttp::status::accepted, request.version()};
+    if (lower(std::string(request[bhttp::field::accept])).find("text/event-stream") !=
+        std::string::npos) {
+        response.result(bhttp::status::ok);
+        response.set(bhttp::field::content_type, "text/event-stream");
+        response.set(bhttp::field::cache_control, "no-cache");
+    }
+    response.keep_alive(request.keep_alive());
+    response.prepare_payload();
+    return response;
+}
+
 Response accepted(const Request& request) {
     Response response{bhttp::status::accepted, request.version()};
     response.keep_alive(request.keep_alive());
@@ -295,17 +228,12 @@ struct Refusal {
 };
 using Read = std::expected<Json, Refusal>;
 
-// What a value read from a body of this size with this many values takes in
-// memory, about: every value has its node, most a string or a container
-// besides, and an object's member its key.
-std::size_t estimated(std::size_t bytes, std::size_t values) { return bytes + values * 96; }
-
-// Needs nothing of the service: it may run on the parsing thread. `estimate`
-// is set to the size the value takes, about. One pass over the body counts
-// its shape and finds the numbers beyond a double; only then is it parsed.
-Read read_json(std::string_view body, std::size_t& estimate) {
+// Needs nothing of the service: it may run on the parsing thread. `kept` is
+// set to the bytes the value holds. One pass over the body counts its shape
+// and finds the numbers beyond a double; only then is it parsed.
+Read read_json(std::string_view body, std::size_t& kept) {
     auto read = request::parse(body, {MAX_NESTING, MAX_MEMBERS, MAX_ITEMS, MAX_VALUES});
-    estimate = estimated(body.size(), read.values);
+    kept = read.kept;
     if (read.beyond_caps)
         return std::unexpected(Refusal{server::INVALID_REQUEST, std::move(*read.beyond_caps)});
     if (!read.value) return std::unexpected(Refusal{server::PARSE_ERROR, "Parse error"});
@@ -315,14 +243,18 @@ Read read_json(std::string_view body, std::size_t& estimate) {
 // A tool call's answer is worked out off the server thread, so that the
 // other requests are answered meanwhile, on the workers its weight says;
 // everything else is answered at once.
+// A call the client may cancel until it begins its work.
 struct ToWorkers {
-    std::function<Response()> work;
+    std::function<Response(const Calls::Flag&)> work;
     server::Weight weight;
+    std::string session;
+    std::string id;  // the request's id as JSON text
+    std::shared_ptr<Calls::Flag> cancelled;
 };
 using Handled = std::variant<Response, ToWorkers>;
 
 // The answer to a request whose body was read.
-Handled respond_to(Service& service, const Request& request, Read read) {
+Handled respond_to(Service& service, const Request& request, Read read, std::size_t bytes) {
     if (!read)
         return message(request, bhttp::status::bad_request,
                        server::error(nullptr, read.error().code, read.error().message));
@@ -364,7 +296,15 @@ Handled respond_to(Service& service, const Request& request, Read read) {
         return message(request, bhttp::status::bad_request,
                        server::error(has_id ? body["id"] : Json(nullptr), server::INVALID_REQUEST,
                                      "Bad Request: unsupported MCP-Protocol-Version"));
-    // Notifications and responses from the client are taken without answer.
+    // Notifications and responses from the client are taken without answer;
+    // a cancellation marks the call it names, which is then not answered.
+    if (has_method && !has_id && body["method"] == "notifications/cancelled") {
+        const auto params = body.find("params");
+        if (params != body.end() && params->is_object())
+            if (const auto named = params->find("requestId");
+                named != params->end() && (named->is_string() || named->is_number()))
+                service.calls.cancel(std::string(session->value()), server::text_of(*named));
+    }
     if (!has_method || !has_id) {
         if (has_method || body.contains("result") || body.contains("error"))
             return accepted(request);
@@ -372,18 +312,22 @@ Handled respond_to(Service& service, const Request& request, Read read) {
                        server::error(nullptr, server::INVALID_REQUEST, "Invalid Request"));
     }
     if (body["method"] == "tools/call") {
-        const auto weight = server::weight_of(service.server, body);
+        const auto weight = server::weight_of(service.server, body, bytes);
         if (weight == server::Weight::Here) {
             auto response = server::answer(service.server, std::move(body), *protocol);
             return message(request, bhttp::status::ok, std::move(response));
         }
-        return ToWorkers{[&service, head = Request(request.base()), body = std::move(body),
-                          protocol = *protocol]() mutable {
+        std::string named(session->value());
+        auto id = server::text_of(body["id"]);
+        auto cancelled = service.calls.begin(named, id);
+        return ToWorkers{[&service, head = Request(request.base()),
+                          body = std::move(body)](const Calls::Flag& cancelled) mutable {
                              auto response =
-                                 server::answer(service.server, std::move(body), protocol);
-                             return message(head, bhttp::status::ok, std::move(response));
+                                 server::answer_call(service.server, std::move(body), &cancelled);
+                             if (!response || cancelled) return unanswered(head);
+                             return message(head, bhttp::status::ok, std::move(*response));
                          },
-                         weight};
+                         weight, std::move(named), std::move(id), std::move(cancelled)};
     }
     auto response = server::answer(service.server, std::move(body), *protocol);
     return message(request, bhttp::status::ok, std::move(response));
@@ -510,7 +454,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // When bytes of its client last arrived.
     Instant moved_at() const { return moved_at_; }
     // Bytes of its request counted against the server's hold.
-    std::size_t held() const { return held_; }
+    std::size_t held() const { return account_.bytes(); }
     bool closed() const { return closed_; }
     // Bytes its client has sent that this server has not read yet: such a
     // connection waits on the server, not on its client.
@@ -532,51 +476,42 @@ class Connection : public std::enable_shared_from_this<Connection> {
   private:
     using Duration = std::chrono::steady_clock::duration;
 
-    // The most one connection holds: a few large bodies share the hold.
-    std::size_t share() const { return service_.limits.held_bodies / 4; }
-
-    // Counts `more` bytes of this connection's request against the server's
-    // hold, closing the holders that moved the least recently while it would
-    // pass it; false when `most` (this connection's share) or the holders
-    // left do not allow it.
-    bool hold(std::size_t more, std::size_t most) {
-        auto& service = service_;
-        if (held_ + more > most) return false;
-        while (service.held + more > service.limits.held_bodies) {
-            auto holder = stalest_holder(service, this);
+    // Counts this connection's request at `bytes` against the server's hold,
+    // closing the holders that moved the least recently while it would pass
+    // it; false when `most` or the holders left do not allow it.
+    bool hold(std::size_t bytes, std::size_t most) {
+        return service_.hold.count(account_, bytes, most, [this] {
+            auto holder = stalest_holder(service_, this);
             if (!holder) return false;
             holder->close();
-        }
-        service.held += more;
-        held_ += more;
-        return true;
+            return true;
+        });
     }
 
-    void release() {
-        service_.held -= held_;
-        held_ = 0;
-    }
+    void release() { service_.hold.release(account_); }
 
     // The body so far is counted by the bytes that have arrived, once they
-    // are more than an ordinary body's. False when the hold does not take it.
+    // are more than an ordinary body's; one connection's body holds at most
+    // a share. False when the hold does not take it.
     bool counted() {
         if (phase_ != Phase::Body) return true;
         const auto size = parser_->get().body().size();
-        if (size < PARSED_ASIDE || size <= held_) return true;
-        return hold(size - held_, share());
+        if (size < PARSED_ASIDE) return true;
+        return hold(size, service_.hold.share());
     }
 
-    // The value read from a large body counts instead of the body, at its
-    // estimated size, until it is answered. One value may take the whole
+    // The value read from a large body counts instead of the body, at the
+    // bytes it holds, until it is answered. One value may take the whole
     // hold: its body was within a share, and a value is at most a few times
-    // its body.
-    bool keep(std::size_t estimate) {
-        if (estimate <= held_) {
-            service_.held -= held_ - estimate;
-            held_ = estimate;
+    // its body. While a body is read into its value, on the one parsing
+    // thread, the two are counted as the body: at most one body's value more
+    // than the hold is ever held.
+    bool keep(std::size_t kept) {
+        if (kept <= account_.bytes()) {
+            service_.hold.lower(account_, kept);
             return true;
         }
-        return hold(estimate - held_, service_.limits.held_bodies);
+        return hold(kept, service_.hold.limit());
     }
 
     // Answers before the rest of the request is read, then closes.
@@ -795,10 +730,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
         // is kept while the request is answered.
         auto body = std::make_shared<std::string>(std::move(parser_->get().body()));
         if (body->size() < PARSED_ASIDE) {
-            std::size_t estimate = 0;
-            auto read = read_json(*body, estimate);
+            std::size_t kept = 0;
+            const auto bytes = body->size();
+            auto read = read_json(*body, kept);
             body.reset();
-            answer(respond_to(service_, request, std::move(read)));
+            answer(respond_to(service_, request, std::move(read), bytes));
             return;
         }
         // A large body is read into a value on the parsing thread, so that
@@ -806,19 +742,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
         // answered here, where its value is counted until its answer is
         // written.
         service_.parsing.queue(session(), [self = shared_from_this(), body]() mutable {
-            std::size_t estimate = 0;
-            auto read = read_json(*body, estimate);
+            std::size_t kept = 0;
+            const auto bytes = body->size();
+            auto read = read_json(*body, kept);
             body.reset();
             auto executor = self->socket_.get_executor();
             asio::post(
-                executor, [self = std::move(self), read = std::move(read), estimate]() mutable {
+                executor, [self = std::move(self), read = std::move(read), kept, bytes]() mutable {
                     if (self->closed_) return;
-                    if (read && !self->keep(estimate)) {
+                    if (read && !self->keep(kept)) {
                         read = Read();
                         self->busy(true);
                         return;
                     }
-                    self->answer(respond_to(self->service_, self->parser_->get(), std::move(read)));
+                    self->answer(
+                        respond_to(self->service_, self->parser_->get(), std::move(read), bytes));
                 });
         });
     }
@@ -829,6 +767,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 return service_.large;
             case server::Weight::Heavy:
                 return service_.heavy;
+            case server::Weight::Big:
+                return service_.big;
             default:
                 return service_.light;
         }
@@ -840,19 +780,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
             return;
         }
         auto to_workers = std::move(std::get<ToWorkers>(handled));
-        workers(to_workers.weight)
-            .queue(session(),
-                   [self = shared_from_this(), work = std::move(to_workers.work)]() mutable {
-                       const auto began = Trimming::faults();
-                       auto response = work();
-                       work = nullptr;
-                       self->service_.trimming.after_call(began);
-                       auto executor = self->socket_.get_executor();
-                       asio::post(executor, [self = std::move(self),
-                                             response = std::move(response)]() mutable {
-                           if (!self->closed_) self->write(std::move(response));
-                       });
-                   });
+        auto& lane = workers(to_workers.weight);
+        lane.queue(to_workers.session, [self = shared_from_this(),
+                                        to_workers = std::move(to_workers)]() mutable {
+            const auto began = Trimming::faults();
+            auto response = to_workers.work(*to_workers.cancelled);
+            to_workers.work = nullptr;
+            self->service_.trimming.after_call(began);
+            auto executor = self->socket_.get_executor();
+            asio::post(executor, [self = std::move(self), to_workers = std::move(to_workers),
+                                  response = std::move(response)]() mutable {
+                self->service_.calls.end(to_workers.session, to_workers.id, to_workers.cancelled);
+                if (!self->closed_) self->write(std::move(response));
+            });
+        });
     }
 
     void write(Response response) {
@@ -885,7 +826,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::uint64_t phases_ = 0;   // phases begun: a timer of an earlier one is stale
     std::size_t moved_ = 0;      // bytes read in the current window of the rate
     std::size_t exchanged_ = 0;  // bytes read since the exchange began
-    std::size_t held_ = 0;       // bytes of its request counted against the server's hold
+    Hold::Account account_;      // its request as counted against the server's hold
     bool served_ = false;        // a request was read whole
     bool judged_ = false;        // the current request's head was judged
     bool unread_rest_ = false;   // answered before its request was read whole

@@ -33,10 +33,17 @@ struct Read {
     std::optional<std::string> beyond_caps;
     // The values counted, up to the first cap passed.
     std::size_t values = 0;
+    // The bytes the value holds in memory, about.
+    std::size_t kept = 0;
 };
 // As above, within the caps, counted in the same pass over the text that
 // finds the numbers beyond a double.
 Read parse(std::string_view text, const Caps& caps);
+
+// The bytes a value holds in memory, about: its nodes, the room of its
+// containers and the text of its strings and keys, each block with what the
+// allocator adds to it.
+std::size_t footprint(const nlohmann::ordered_json& value);
 
 // Whether a text is a JSON number beyond the range of a double: what such a
 // number reaches a tool as.

@@ -27,11 +27,49 @@ struct Server::Shared {
     // The print bridge sets one layout at a time.
     std::mutex print;
     session::Session session;
+
+    // The size of each open document's text, as the session last stood when
+    // a call ended, kept apart from it: a call's lane is chosen by it while
+    // another call may hold the session's lock for long (a save, a convert).
+    struct Sized {
+        std::string name;
+        std::optional<std::filesystem::path> path;
+        std::size_t bytes;
+        bool own;
+    };
+    std::mutex sizes_mutex;  // held only to read or replace `sizes`
+    std::vector<Sized> sizes;
 };
 
 struct Access {
     static Server::Shared& shared(const Server& server) { return *server.shared_; }
 };
+
+namespace {
+
+// The bytes a call on the document works on: its text, or the PDF it was
+// read out of when that is larger.
+std::size_t size_of(const session::Open& document) {
+    auto size = document.history.document().size();
+    if (document.origin && document.origin->pdf)
+        size = std::max(size, document.origin->pdf->size());
+    return size;
+}
+
+// Takes the sizes of the session's documents as they stand; the session's
+// lock is held.
+void remember_sizes(Server::Shared& shared) {
+    std::vector<Server::Shared::Sized> sizes;
+    for (const auto* list : {&shared.session.documents, &shared.session.window})
+        for (const auto& document : *list)
+            sizes.push_back({document.name,
+                             document.origin ? std::optional(document.origin->path) : std::nullopt,
+                             size_of(document), list == &shared.session.documents});
+    std::lock_guard lock(shared.sizes_mutex);
+    shared.sizes = std::move(sizes);
+}
+
+}  // namespace
 
 std::string_view instructions() {
     return "Edits electronic invoices (EN 16931: UBL, CII, XRechnung, ZUGFeRD/Factur-X).\n\n"
@@ -169,8 +207,17 @@ std::string changed_meanwhile(std::string_view name) {
         text::cited(name), ATTEMPTS);
 }
 
-tools::Answer locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
+// Whether the client cancelled the call before it began its work: then it is
+// dropped unrun. Once begun, a call runs to its end.
+bool dropped(const Cancelled* cancelled) { return cancelled != nullptr && cancelled->load(); }
+
+// A call that did not run: nothing to answer.
+using Outcome = std::optional<tools::Answer>;
+
+Outcome locked(Server::Shared& shared, std::string_view name, std::optional<Json> arguments,
+               const Cancelled* cancelled) {
     std::lock_guard lock(shared.mutex);
+    if (dropped(cancelled)) return std::nullopt;
     // The documents the call names may change here: no copy of them taken
     // before goes back over what it did. The others are left their state.
     std::vector<std::string> named;
@@ -183,12 +230,15 @@ tools::Answer locked(Server::Shared& shared, std::string_view name, std::optiona
     for (auto& document : shared.session.documents)
         if (std::find(named.begin(), named.end(), document.name) != named.end())
             document.revision = session::fresh_revision();
+    remember_sizes(shared);
     return answer;
 }
 
-tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
-                           std::optional<Json> arguments) {
+Outcome on_the_whole(Server::Shared& shared, std::string_view name,
+                     const std::optional<Json>& arguments, const Cancelled* cancelled) {
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        // Nothing of an attempt before stayed: a cancelled call is over.
+        if (dropped(cancelled)) return std::nullopt;
         auto copy = [&] {
             std::lock_guard lock(shared.mutex);
             return session::Session{shared.session.documents, shared.session.window,
@@ -208,6 +258,7 @@ tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
         for (std::size_t i = before; i < copy.documents.size(); ++i)
             shared.session.documents.push_back(std::move(copy.documents[i]));
         shared.session.window = std::move(copy.window);
+        remember_sizes(shared);
         return answer;
     }
     return std::unexpected(fmt::format(
@@ -219,9 +270,10 @@ tools::Answer on_the_whole(Server::Shared& shared, std::string_view name,
 // A command runs on a copy of its document while that document's own lock
 // is held; the copy is put back when nothing else changed the document
 // meanwhile, and worked out again on a fresh copy when something did. Only
-// the look and the put-back hold the session's lock, never the work.
-tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
-                                std::optional<Json> arguments) {
+// the look and the put-back hold the session's lock, never the work. A
+// command cancelled while it waits for its document is dropped there.
+Outcome command_on_a_copy(Server::Shared& shared, std::string_view name,
+                          std::optional<Json> arguments, const Cancelled* cancelled) {
     std::shared_ptr<std::mutex> document_lock;
     std::string named;
     {
@@ -232,6 +284,7 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
                 : nullptr;
         if (document == nullptr || document->tab) {
             // The window runs it in its own log: nothing here to put back.
+            if (dropped(cancelled)) return std::nullopt;
             auto copy = copy_for(shared.session, arguments);
             lock.unlock();
             return tools::call(copy, name, std::move(arguments));
@@ -248,6 +301,9 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
         std::uint64_t revision;
     };
     for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        // Waited for the document, or worked out on a copy that did not go
+        // back: nothing of the call is in the document yet.
+        if (dropped(cancelled)) return std::nullopt;
         std::vector<Copied> copied;
         auto copy = [&] {
             std::lock_guard lock(shared.mutex);
@@ -271,6 +327,7 @@ tools::Answer command_on_a_copy(Server::Shared& shared, std::string_view name,
             *originals[i] = std::move(copy.documents[i]);
             originals[i]->revision = session::fresh_revision();
         }
+        remember_sizes(shared);
         return answer;
     }
     return std::unexpected(changed_meanwhile(named));
@@ -288,24 +345,27 @@ session::Session copy_named(Server::Shared& shared, const std::optional<Json>& a
     return copy_for(shared.session, arguments);
 }
 
-tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments) {
+Outcome run(Server::Shared& shared, std::string_view name, std::optional<Json> arguments,
+            const Cancelled* cancelled) {
     using tools::Mode;
     switch (mode_of(name)) {
         case Mode::OnACopy: {
+            if (dropped(cancelled)) return std::nullopt;
             auto copy = copy_named(shared, arguments);
             return tools::call(copy, name, std::move(arguments));
         }
         case Mode::Prints: {
-            auto copy = copy_named(shared, arguments);
             std::lock_guard lock(shared.print);
+            if (dropped(cancelled)) return std::nullopt;
+            auto copy = copy_named(shared, arguments);
             return tools::call(copy, name, std::move(arguments));
         }
         case Mode::OnTheWhole:
-            return on_the_whole(shared, name, std::move(arguments));
+            return on_the_whole(shared, name, arguments, cancelled);
         case Mode::Command:
-            return command_on_a_copy(shared, name, std::move(arguments));
+            return command_on_a_copy(shared, name, std::move(arguments), cancelled);
         case Mode::Locked:
-            return locked(shared, name, std::move(arguments));
+            return locked(shared, name, std::move(arguments), cancelled);
         case Mode::Undeclared:
             break;
     }
@@ -313,24 +373,48 @@ tools::Answer run(Server::Shared& shared, std::string_view name, std::optional<J
 }
 
 // The size of the text a call works on: its document's, the text it brings
-// in, or the file it names; 0 when none is known.
+// in, or the file it names; 0 when none is known. Never waits for the
+// session: the documents' sizes are kept beside it.
 std::size_t text_size(Server::Shared& shared, const Json& arguments) {
     std::size_t size = 0;
-    // Asked where requests are read: a call that holds the session's lists
-    // for long is not waited for, its document's size is then not known.
-    std::unique_lock lock(shared.mutex, std::try_to_lock);
-    if (auto named = tools::string(arguments, "document"); named && lock.owns_lock()) {
-        const auto* found = own_named(shared.session, arguments);
+    if (auto named = tools::string(arguments, "document")) {
+        std::vector<Server::Shared::Sized> sizes;
+        {
+            std::lock_guard lock(shared.sizes_mutex);
+            sizes = shared.sizes;
+        }
+        // As a call finds it: an own document by name, then by path, then a
+        // window document by name.
+        const Server::Shared::Sized* found = nullptr;
+        for (const auto& sized : sizes)
+            if (sized.own && sized.name == *named) {
+                found = &sized;
+                break;
+            }
+        if (found == nullptr) {
+            std::vector<const std::filesystem::path*> paths;
+            for (const auto& sized : sizes)
+                paths.push_back(sized.own && sized.path ? &*sized.path : nullptr);
+            if (auto at = session::path_among(paths, *named)) found = &sizes[*at];
+        }
         if (found == nullptr)
-            for (const auto& document : shared.session.window)
-                if (document.name == *named) found = &document;
+            for (const auto& sized : sizes)
+                if (!sized.own && sized.name == *named) {
+                    found = &sized;
+                    break;
+                }
         if (found != nullptr) {
-            size = found->history.document().size();
-            if (found->origin && found->origin->pdf)
-                size = std::max(size, found->origin->pdf->size());
+            size = found->bytes;
+        } else if (std::unique_lock lock(shared.mutex, std::try_to_lock); lock.owns_lock()) {
+            // Not among the sizes taken yet (put into the session by hand):
+            // looked for in the session when that waits for nothing.
+            const auto* document = own_named(shared.session, arguments);
+            if (document == nullptr)
+                for (const auto& in_window : shared.session.window)
+                    if (in_window.name == *named) document = &in_window;
+            if (document != nullptr) size = size_of(*document);
         }
     }
-    if (lock.owns_lock()) lock.unlock();
     if (const auto xml = arguments.find("xml"); xml != arguments.end() && xml->is_string())
         size = std::max(size, xml->get_ref<const std::string&>().size());
     if (auto path = tools::string(arguments, "path")) {
@@ -386,7 +470,7 @@ std::optional<std::string> beyond_range(std::string_view name,
 
 }  // namespace
 
-Weight weight_of(const Server& server, const Json& request) {
+Weight weight_of(const Server& server, const Json& request, std::size_t bytes) {
     const auto params = request.find("params");
     if (params == request.end() || !params->is_object()) return Weight::Here;
     const auto name = params->find("name");
@@ -398,8 +482,9 @@ Weight weight_of(const Server& server, const Json& request) {
     const auto* definition = tools::definition(tool);
     const auto load = definition ? definition->load : tools::Load::Light;
     if (load == tools::Load::Here && !arguments.contains("document")) return Weight::Here;
-    if (text_size(Access::shared(server), arguments) >= tovik_common::large::LARGE)
-        return Weight::Large;
+    const auto size = std::max(bytes, text_size(Access::shared(server), arguments));
+    if (size >= tovik_common::large::LARGE) return Weight::Large;
+    if (size >= BIG) return Weight::Big;
     return load == tools::Load::Heavy ? Weight::Heavy : Weight::Light;
 }
 
@@ -452,17 +537,23 @@ std::string text_of(const Json& message) {
     return message.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
 // A call that ends abnormally is answered as an internal error; the session
 // stays as the call left it and keeps serving. Calls may come from several
 // threads at once. The data of an answer is written out once, measured
-// against the bound as written and sent as it is.
-std::string call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
-                      const Json& id) {
+// against the bound as written and sent as it is. Nothing when the call was
+// cancelled before it began.
+std::optional<std::string> call_tool(const Server& server, std::string_view name,
+                                     std::optional<Json> arguments, const Json& id,
+                                     const Cancelled* cancelled) {
     auto& shared = Access::shared(server);
     try {
         auto why = beyond_range(name, arguments);
-        auto answer = why ? tools::Answer(std::unexpected(std::move(*why)))
-                          : run(shared, name, std::move(arguments));
+        auto outcome = why ? Outcome(std::unexpected(std::move(*why)))
+                           : run(shared, name, std::move(arguments), cancelled);
+        if (!outcome) return std::nullopt;
+        auto& answer = *outcome;
         std::optional<std::string> data;
         if (answer && answer->structured) {
             data = text_of(*answer->structured);
@@ -481,9 +572,30 @@ std::string call_tool(const Server& server, std::string_view name, std::optional
     }
 }
 
+}  // namespace
+
+std::string call_tool(const Server& server, std::string_view name, std::optional<Json> arguments,
+                      const Json& id) {
+    return *call_tool(server, name, std::move(arguments), id, nullptr);
+}
+
+std::optional<std::string> answer_call(const Server& server, Json request,
+                                       const Cancelled* cancelled) {
+    const Json id = request["id"];
+    Json params = Json::object();
+    if (auto given = request.find("params"); given != request.end()) params = std::move(*given);
+    if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
+        return text_of(error(id, INVALID_PARAMS, "tools/call needs a tool `name`"));
+    std::optional<Json> arguments;
+    if (auto it = params.find("arguments"); it != params.end()) arguments = std::move(*it);
+    return call_tool(server, params["name"].get<std::string>(), std::move(arguments), id,
+                     cancelled);
+}
+
 std::string answer(const Server& server, Json request, std::string& protocol) {
     const Json id = request["id"];
     auto method = request["method"].get<std::string>();
+    if (method == "tools/call") return *answer_call(server, std::move(request), nullptr);
     Json params = Json::object();
     if (auto given = request.find("params"); given != request.end()) params = std::move(*given);
     auto result = [&](Json value) {
@@ -503,13 +615,6 @@ std::string answer(const Server& server, Json request, std::string& protocol) {
     }
     if (method == "ping") return result(Json::object());
     if (method == "tools/list") return result(list_tools());
-    if (method == "tools/call") {
-        if (!params.is_object() || !params.contains("name") || !params["name"].is_string())
-            return text_of(error(id, INVALID_PARAMS, "tools/call needs a tool `name`"));
-        std::optional<Json> arguments;
-        if (auto it = params.find("arguments"); it != params.end()) arguments = std::move(*it);
-        return call_tool(server, params["name"].get<std::string>(), std::move(arguments), id);
-    }
     return text_of(
         error(id, METHOD_NOT_FOUND, fmt::format("Method not found: {}", text::cited(method))));
 }

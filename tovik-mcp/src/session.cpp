@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <atomic>
+#include <climits>
 
 #include <fmt/format.h>
 #include <tovik_common/large.hpp>
@@ -106,14 +107,26 @@ std::vector<std::string> components(const fs::path& path) {
 
 }  // namespace
 
-std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::string_view text) {
+std::optional<std::size_t> path_among(std::span<const fs::path* const> paths,
+                                      std::string_view text) {
+    // No file is reached by a longer path: the system refuses it. Read as a
+    // path, such a text would be copied and resolved several times over.
+    if (text.size() > PATH_MAX) return std::nullopt;
     auto wanted = components(fs::path{std::string(text)});
-    for (std::size_t i = 0; i < documents.size(); ++i)
-        if (documents[i].origin && components(documents[i].origin->path) == wanted) return i;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (paths[i] != nullptr && components(*paths[i]) == wanted) return i;
     auto resolved = components(root::resolve(text));
-    for (std::size_t i = 0; i < documents.size(); ++i)
-        if (documents[i].origin && components(documents[i].origin->path) == resolved) return i;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (paths[i] != nullptr && components(*paths[i]) == resolved) return i;
     return std::nullopt;
+}
+
+std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::string_view text) {
+    std::vector<const fs::path*> paths;
+    paths.reserve(documents.size());
+    for (const auto& document : documents)
+        paths.push_back(document.origin ? &document.origin->path : nullptr);
+    return path_among(paths, text);
 }
 
 namespace {

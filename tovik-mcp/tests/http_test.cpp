@@ -765,17 +765,17 @@ TEST_F(SmallHold, AFullHoldClosesTheBodyThatMovedLeastRecently) {
 }
 
 // The value read from a large request counts against the hold until its
-// answer is written, at an estimate of its size: while one such request is
+// answer is written, at the bytes it holds: while one such request is
 // worked on, another that would pass the hold is refused, and once the first
 // is answered the next is taken.
 TEST_F(SmallHold, AParsedRequestCountsAgainstTheHoldUntilAnswered) {
     tovik_mcp::server::session_of(*server).open(tools_fixture::many_lines(20'000), std::nullopt,
                                                 "big");
     auto session = initialize();
-    // 8,000 numbers and 70 KB of text the server reads and passes by: a
-    // body above an ordinary one, a value estimated at most of the hold.
-    std::string pad = R"({"text":")" + std::string(70'000, 'x') + R"(","numbers":[0)";
-    for (int i = 1; i < 8'000; ++i) pad += ",0";
+    // 9,000 empty lists and 70 KB of text the server reads and passes by:
+    // a body above an ordinary one, a value that holds most of the hold.
+    std::string pad = R"({"text":")" + std::string(70'000, 'x') + R"(","lists":[[])";
+    for (int i = 1; i < 9'000; ++i) pad += ",[]";
     pad += "]}";
     const std::string validate =
         R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"validate_document",)"

@@ -166,3 +166,30 @@ test("sessions used once by the thousand lock no one out", { skip: !present && "
   await client.close();
   await steady.close();
 });
+
+test("a call the client gives up on while it waits is not carried out", { skip: !present && "the MCP SDK is not installed" }, async () => {
+  // An invoice of 6,000 lines, on which a command takes a good while.
+  const opener = await connect("opener");
+  const example = text(await opener.callTool({ name: "read_document_xml", arguments: { document: "/tmp/window/tab-invoice.xml" } }));
+  const from = example.indexOf("<cac:InvoiceLine>");
+  const to = example.indexOf("</cac:InvoiceLine>") + "</cac:InvoiceLine>".length;
+  const big = example.slice(0, from) + example.slice(from, to).repeat(6000) + example.slice(to);
+  await opener.callTool({ name: "open_document", arguments: { xml: big, name: "waited-on" } });
+  const note = (words) => ({ name: "add_note", arguments: { document: "waited-on", note: words } });
+  const slow = await connect("slow");
+  const hasty = await connect("hasty");
+  const working = [slow.callTool(note("slow one")), slow.callTool(note("slow two"))];
+  await new Promise((done) => setTimeout(done, 100));
+  // Given up on while it waits behind the slow ones: the client tells the server.
+  await assert.rejects(hasty.callTool(note("given up"), undefined, { timeout: 300 }), /timed out/);
+  await Promise.all(working);
+  // Sent again, it lands once.
+  await hasty.callTool(note("sent again"));
+  const xml = text(await opener.callTool({ name: "read_document_xml", arguments: { document: "waited-on" } }));
+  const count = (words) => xml.split(words).length - 1;
+  assert.equal(count("given up"), 0);
+  assert.equal(count("sent again"), 1);
+  assert.equal(count("slow one"), 1);
+  assert.equal(count("slow two"), 1);
+  for (const client of [opener, slow, hasty]) await client.close();
+});

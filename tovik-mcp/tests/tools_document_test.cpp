@@ -14,8 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include <tovik_common/resident.hpp>
 #include <tovik_examples/examples.hpp>
 #include <tovik_pdf_attach/oversized.hpp>
+#include <zandor_parser/testing/glyph_flood.hpp>
 
 #include "tools/frames.hpp"
 #include "tools/tools.hpp"
@@ -231,6 +233,23 @@ TEST_F(DocumentFiles, PdfWithoutInvoiceAndTextThatIsNotUtf8) {
     EXPECT_EQ(refused("open_document", {{"path", pdf.string()}}),
               pdf.string() + ": the PDF holds no invoice");
     EXPECT_EQ(refused("open_document", {{"path", latin.string()}}), latin.string() + ": not UTF-8");
+}
+
+// A hybrid whose page shows every code of a thousand fonts in every rendering
+// mode (two million distinct glyphs from some 150 KB): it opens, its PDF/A
+// check says where it stopped, and the next check runs as ever.
+TEST_F(DocumentFiles, AHybridShowingMillionsOfDistinctGlyphsOpensWithTheStop) {
+    namespace flood = zandor_parser::testing;
+    const std::string pdf = flood::glyph_flood_hybrid({}, example("en16931-ubl"));
+    const auto path = put("glyphs.pdf", pdf).string();
+    const std::size_t base = tovik_common::resident::reset_peak();
+    const std::string opened = ok("open_document", {{"path", path}, {"name", "g"}});
+    EXPECT_NE(opened.find("\nCheck: "), std::string::npos) << opened;
+    auto checked = call("validate_file", {{"path", path}});
+    ASSERT_TRUE(checked) << checked.error();
+    EXPECT_NE(checked->text.find("Glyphenobjekten"), std::string::npos) << checked->text;
+    const std::size_t peak = tovik_common::resident::peak_since(base);
+    EXPECT_LT(peak, std::size_t{256} << 20) << (peak >> 20) << " MiB";
 }
 
 TEST_F(DocumentFiles, AnAttachedInvoiceTooLargeToReadIsNamedByEveryTool) {

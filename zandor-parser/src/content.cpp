@@ -367,6 +367,7 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
             if (!tok) {
                 tape.slots_.clear();
                 tape.names_.clear();
+                tape.strings_.clear();
                 tape.others_.clear();
                 tape.operators_ = 0;
                 tape.tokens_ = 0;
@@ -384,6 +385,7 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
             tape.tokens_ = max_tokens;
             tape.slots_ = {};
             tape.names_ = {};
+            tape.strings_ = {};
             tape.others_ = {};
             return tape;
         }
@@ -416,6 +418,11 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
                     tape.slots_.push_back(slot);
                     continue;
                 }
+            } else if (auto string = operand->value.string_ptr(); string && weight == 1) {
+                tape.slots_.push_back(
+                    Slot{Kind::String, 0, static_cast<std::uint32_t>(tape.strings_.size()), {}});
+                tape.strings_.push_back(std::move(string));
+                continue;
             }
         }
         other(std::move(token), weight);
@@ -442,6 +449,8 @@ std::optional<ContentTape::Token> ContentTape::Reader::next() {
             return Token(Operand{CosValue(CosReal{slot.number.r, source()})});
         case Kind::Operator:
             return Token(OperatorName{tape_->names_[slot.index]});
+        case Kind::String:
+            return Token(Operand{CosValue(tape_->strings_[slot.index])});
         case Kind::Other:
             break;
     }

@@ -6,6 +6,12 @@
 //
 // Counter peak_rss_MiB: the process's peak resident set after the runs.
 // Run alone for a meaningful peak: --benchmark_filter=Pdfa
+//
+// BM_PdfaPeak: what one validation peaks at above the memory held before it
+// (counter peak_MiB, the high-water mark reset before each run), for the
+// one-page invoice as the anchor and for pages built here that ask for much
+// from little: every code of 1,000 Type 1 fonts in 8 rendering modes, 2,560
+// codes of 100 Type 0 fonts in 8 modes, and two million one-glyph Tj.
 
 #if __has_include(<einvoice_rules_pdfa/rules.hpp>) && defined(ZANDOR_BENCH_PDFA_FIXTURES)
 
@@ -19,10 +25,14 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include <tovik_common/resident.hpp>
+#include <zandor_parser/testing/glyph_flood.hpp>
 
 #include "bench_memory.hpp"
 
@@ -114,6 +124,73 @@ void BM_PdfaAnchorQpdfCheck(benchmark::State& state) {
     state.SetLabel(file_of(state.range(0)));
 }
 
+std::string one_glyph_tj_page(int count) {
+    std::string content = "BT /F1 0.0001 Tf 100 700 Td\n";
+    for (int i = 0; i < count; ++i) content += "(A) Tj\n";
+    const std::string z = zandor_parser::testing::flood_deflated(content + "ET\n");
+    return zandor_parser::testing::write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
+         "/Font << /F1 5 0 R >> >> >>",
+         fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n{}\nendstream", z.size(), z),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+std::vector<std::uint8_t> peak_file(std::int64_t which, const Files& f) {
+    namespace flood = zandor_parser::testing;
+    std::string pdf;
+    switch (which) {
+        case 0:
+            return read(f.dir / file_of(0));
+        case 1:
+            pdf = flood::glyph_flood_pdf({flood::FloodFont::Type1, 1000, 8, 256});
+            break;
+        case 2:
+            pdf = flood::glyph_flood_pdf({flood::FloodFont::Type0, 100, 8, 2560});
+            break;
+        default:
+            pdf = one_glyph_tj_page(2'000'000);
+            break;
+    }
+    return {pdf.begin(), pdf.end()};
+}
+
+const char* peak_label(std::int64_t which) {
+    constexpr const char* LABELS[] = {
+        "typst-3b-invoice.pdf (anchor)", "1,000 Type 1 fonts x 8 modes x 256 codes",
+        "100 Type 0 fonts x 8 modes x 2,560 codes", "2,000,000 one-glyph Tj of one font"};
+    return LABELS[which];
+}
+
+void BM_PdfaPeak(benchmark::State& state) {
+    const Files& f = files();
+    if (!f.why_not.empty()) {
+        state.SkipWithError(f.why_not.c_str());
+        return;
+    }
+    const auto bytes = peak_file(state.range(0), f);
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        const std::size_t base = tovik_common::resident::reset_peak();
+        auto result = zandor_validation::validate_bytes_with(bytes, *f.profile, *f.model,
+                                                             zandor_validation::Detail::Outcomes);
+        if (!result) {
+            state.SkipWithError(result.error().display().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result);
+        peak = std::max(peak, tovik_common::resident::peak_since(base));
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+    state.SetLabel(peak_label(state.range(0)));
+}
+
+BENCHMARK(BM_PdfaPeak)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_PdfaAnchorQpdfCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PdfaValidate3b)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

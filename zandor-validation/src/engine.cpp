@@ -186,11 +186,11 @@ class VisitedTable {
     VisitedTable() : slots_(1024) {}
 
     // Registers the object; false when (type, id) is already there.
-    bool insert(std::uint32_t type, std::uint64_t id, ModelHandle& handle) {
+    bool insert(std::uint32_t type, std::uint64_t id, std::shared_ptr<const void>& kept) {
         if ((count_ + 1) * 10 > slots_.size() * 7) grow();
         Slot& slot = find(slots_, type, id);
         if (slot.type != 0) return false;
-        slot = {id, type, std::move(handle)};
+        slot = {id, type, std::move(kept)};
         ++count_;
         return true;
     }
@@ -198,8 +198,8 @@ class VisitedTable {
   private:
     struct Slot {
         std::uint64_t id = 0;
-        std::uint32_t type = 0;  // type index + 1; 0 for an empty slot
-        ModelHandle handle;
+        std::uint32_t type = 0;            // type index + 1; 0 for an empty slot
+        std::shared_ptr<const void> kept;  // the object, or the record its id stands for
     };
 
     static std::size_t mix(std::uint32_t type, std::uint64_t id) {
@@ -331,13 +331,15 @@ class Run {
     }
 
     // Registers an offered object; false when it was met before. Objects with
-    // identity ids are kept until the run ends, for their ids are unique only
-    // while their records live; a counter id is never taken again, so its
-    // object goes once walked.
+    // identity ids are kept until the run ends, or the records they stand
+    // for when they name them, for their ids are unique only while their
+    // records live; a counter id is never taken again, so its object goes
+    // once walked.
     bool offer(const ModelHandle& handle) {
         const std::uint64_t id = handle->id();
         if (bridge::is_counter_id(id) && counter_ids_.covers(id)) return counter_ids_.insert(id);
-        ModelHandle kept = handle;
+        std::shared_ptr<const void> kept = handle->identity_record();
+        if (!kept) kept = handle;
         return visited_.insert(type_info(handle->type_name()).index, id, kept);
     }
 
@@ -441,7 +443,7 @@ class Run {
     ValidationResult result_;
     VariableTable variables_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> counters_;
-    // Objects with identity ids found so far, kept alive until the run ends.
+    // Objects with identity ids found so far, kept alive (or their records) until the run ends.
     VisitedTable visited_;
     CounterIds counter_ids_{bridge::NEXT_ID};
     PathSegments segments_;

@@ -517,4 +517,85 @@ TEST(Engine, TwoRunsGiveEqualResults) {
     EXPECT_EQ(first.flavour, "PDFA_1_B");
 }
 
+// An object whose identity id stands for a record it names: the walk keeps the
+// record, not the object, so that what is walked goes; the id stays the
+// record's own, and the record offered again in a new object is not walked twice.
+class Recorded final : public ModelObject {
+  public:
+    Recorded(std::shared_ptr<const int> record, const Made& made)
+        : record_(std::move(record)), live_(made.live) {
+        *made.most = std::max(*made.most, ++*live_);
+    }
+    ~Recorded() override { --*live_; }
+    std::string_view type_name() const override { return "Leaf"; }
+    std::optional<Value> property(std::string_view name) const override {
+        if (name == "n") return Value::integer(*record_);
+        return std::nullopt;
+    }
+    std::vector<ModelHandle> linked(std::string_view) const override { return {}; }
+    std::span<const std::string_view> link_names() const override { return {}; }
+    std::uint64_t id() const override { return reinterpret_cast<std::uintptr_t>(record_.get()); }
+    std::shared_ptr<const void> identity_record() const override { return record_; }
+
+  private:
+    std::shared_ptr<const int> record_;
+    std::shared_ptr<std::uint64_t> live_;
+};
+
+class RecordedCursor final : public ChildCursor {
+  public:
+    RecordedCursor(std::vector<std::shared_ptr<const int>> records, const Made& made)
+        : records_(std::move(records)), made_(made) {}
+    bool next(ModelHandle& child) override {
+        if (i_ > records_.size()) return false;
+        // Each record once, then the first again.
+        child = std::make_shared<Recorded>(records_[i_ == records_.size() ? 0 : i_], made_);
+        ++i_;
+        return true;
+    }
+
+  private:
+    std::vector<std::shared_ptr<const int>> records_;
+    const Made& made_;
+    std::size_t i_ = 0;
+};
+
+class RecordedParent final : public ModelObject {
+  public:
+    RecordedParent(std::vector<std::shared_ptr<const int>> records, const Made& made)
+        : records_(std::move(records)), made_(made) {}
+    std::string_view type_name() const override { return "PDDocument"; }
+    std::optional<Value> property(std::string_view) const override { return std::nullopt; }
+    std::vector<ModelHandle> linked(std::string_view) const override { return {}; }
+    std::unique_ptr<ChildCursor> linked_one_by_one(std::string_view name) const override {
+        if (name != "pages") return nullptr;
+        return std::make_unique<RecordedCursor>(records_, made_);
+    }
+    std::span<const std::string_view> link_names() const override {
+        static constexpr std::string_view NAMES[] = {"pages"};
+        return NAMES;
+    }
+    std::uint64_t id() const override { return 1; }
+
+  private:
+    std::vector<std::shared_ptr<const int>> records_;
+    const Made& made_;
+};
+
+TEST(Engine, ObjectsNamingTheirRecordsGoOnceWalked) {
+    const auto p = profile({{"Leaf", "n != 7", "leaf %1", {"n"}}});
+    std::vector<std::shared_ptr<const int>> records;
+    for (int n = 0; n < 1000; ++n) records.push_back(std::make_shared<const int>(n));
+    Made made{0, nullptr};
+    auto root = object("CosDocument", 1);
+    root->link("document", {std::make_shared<RecordedParent>(records, made)});
+    const ValidationResult r = run(p, root);
+    // Every record checked once, the first not again.
+    EXPECT_EQ(r.checks_run, 1000u);
+    ASSERT_EQ(r.failed_checks.size(), 1u);
+    EXPECT_EQ(r.failed_checks[0].message, "leaf 7");
+    EXPECT_LE(*made.most, 3u);
+    EXPECT_EQ(*made.live, 0u);
+}
+
 }  // namespace

@@ -265,27 +265,34 @@ EngineTimings last_engine_timings() {
     return timings;
 }
 
-InView::InView(std::string theme) : theme_(std::move(theme)), held_(true) {
-    typesetter::hold(theme_);
-}
+namespace {
+// The hold the prints typeset on this thread are for (`InView::Typesetting`).
+thread_local std::uint64_t typesetting_for = 0;
+}  // namespace
+
+InView::InView(std::string theme) : theme_(std::move(theme)), id_(typesetter::hold(theme_)) {}
 
 InView::~InView() { let_go(); }
 
 InView::InView(InView&& other) noexcept
-    : theme_(std::move(other.theme_)), held_(std::exchange(other.held_, false)) {}
+    : theme_(std::move(other.theme_)), id_(std::exchange(other.id_, 0)) {}
 
 InView& InView::operator=(InView&& other) noexcept {
     if (this != &other) {
         let_go();
         theme_ = std::move(other.theme_);
-        held_ = std::exchange(other.held_, false);
+        id_ = std::exchange(other.id_, 0);
     }
     return *this;
 }
 
 void InView::let_go() {
-    if (std::exchange(held_, false)) typesetter::release(theme_);
+    if (const auto id = std::exchange(id_, 0)) typesetter::release(id);
 }
+
+InView::Typesetting::Typesetting(std::uint64_t id) : outer_(std::exchange(typesetting_for, id)) {}
+
+InView::Typesetting::~Typesetting() { typesetting_for = outer_; }
 
 std::optional<RenderError> too_many_positions(std::size_t positions) {
     if (auto refused = typesetter::beyond_ceiling(positions))
@@ -320,6 +327,7 @@ std::expected<Marked, RenderError> render_theme_marked(
     request.fonts = theme::fonts();
     request.pdfa = typeset.pdfa;
     request.lines = invoice.items.size();
+    request.view = typesetting_for;
     request.inputs =
         inputs::write(invoice, *chosen, fields, terms,
                       {&typeset.attachment, &typeset.background, typeset.reserve}, request.files);

@@ -169,9 +169,10 @@ class Process {
     bool has_theme(const std::string& theme) const { return themes_.contains(theme); }
     std::size_t themes() const { return themes_.size(); }
     void note_theme(const std::string& theme) { themes_.insert(theme); }
-    // The theme of the last request when that was kept (a print in view).
-    const std::optional<std::string>& kept() const { return kept_; }
-    void note_kept(std::optional<std::string> theme) { kept_ = std::move(theme); }
+    // The print in view (`hold`) whose memo the process keeps: that of its
+    // last request when it was for that print; 0 for none.
+    std::uint64_t kept() const { return kept_; }
+    void note_kept(std::uint64_t view) { kept_ = view; }
     // Whether the process's compiler has been given the font set.
     bool has_fonts() const { return has_fonts_; }
     void note_fonts() { has_fonts_ = true; }
@@ -233,7 +234,7 @@ class Process {
         life_ = life[1];
         ::fcntl(err_, F_SETFL, ::fcntl(err_, F_GETFL) | O_NONBLOCK);
         themes_.clear();
-        kept_.reset();
+        kept_ = 0;
         has_fonts_ = false;
         return {};
     }
@@ -252,6 +253,7 @@ class Process {
         pid_ = -1;
         running_pids[slot_] = 0;
         themes_.clear();
+        kept_ = 0;
         has_fonts_ = false;
     }
 
@@ -413,7 +415,9 @@ class Process {
     int life_ = -1;
     std::string stderr_;
     std::set<std::string> themes_;
-    std::optional<std::string> kept_;
+    // Written under the pool's lock but for `stop`, which a request's own
+    // thread calls while the process is busy.
+    std::atomic<std::uint64_t> kept_ = 0;
     bool has_fonts_ = false;
 };
 
@@ -429,8 +433,10 @@ struct Pool {
     std::size_t ceiling = DEFAULT_MEMORY_CEILING;
     std::chrono::seconds rest_after = DEFAULT_REST_AFTER;
     WarmLevels levels;
-    // The themes of the prints in view, each with how often it is held.
-    std::map<std::string, std::size_t, std::less<>> in_view;
+    // The prints in view (`hold`), each with its theme, and the number the
+    // next one gets.
+    std::map<std::uint64_t, std::string> in_view;
+    std::uint64_t next_view = 1;
 
     bool any_busy() const { return std::find(busy.begin(), busy.end(), true) != busy.end(); }
     std::size_t running() const {
@@ -441,21 +447,28 @@ struct Pool {
 
     // Whether the process keeps a print that is still in view.
     bool holds_view(const Process& process) const {
-        return process.kept() && in_view.contains(*process.kept());
+        return process.kept() != 0 && in_view.contains(process.kept());
+    }
+    // Whether a request is for a print in view of its theme.
+    bool in_view_for(const Request& request) const {
+        const auto found = in_view.find(request.view);
+        return found != in_view.end() && found->second == request.theme;
     }
 
     // Ends the processes idle for IDLE while another one runs, so that one
     // process holds its fonts and no more, or that still hold more than the
     // rest level then (the allocator keeps pages that giving back could not
     // return), and the last one once it has been idle for `rest_after`. The
-    // process of a print in view stays, and counts as the one that runs.
+    // process of a print in view is spared the first two, and counts as the
+    // one that runs: it ends only after `rest_after` without work.
     void reap(std::chrono::steady_clock::time_point now) {
         std::size_t left = running();
         for (std::size_t i = 0; i < WORKERS && left > 0; ++i) {
-            if (!processes[i].running() || busy[i] || holds_view(processes[i])) continue;
+            if (!processes[i].running() || busy[i]) continue;
             const auto idle = now - idle_since[i];
-            if ((idle >= IDLE && (left > 1 || processes[i].resident() > levels.rest)) ||
-                idle >= rest_after) {
+            const bool resting = !holds_view(processes[i]) && idle >= IDLE &&
+                                 (left > 1 || processes[i].resident() > levels.rest);
+            if (resting || idle >= rest_after) {
                 processes[i].stop();
                 --left;
             }
@@ -491,18 +504,34 @@ std::size_t workers() {
 // caches; a theme new to every process goes to the free one with
 // the fewest themes (a process yet to start has none), so that the themes
 // spread over the processes and different themes are typeset side by side.
+// A print in view goes to the process that keeps its memo; another request
+// leaves a process that keeps a print in view alone while a free one that
+// keeps none can take it.
 // No request starts while one that runs alone waits or is under way.
-std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
+std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const Request& request) {
     const std::size_t n = workers();
+    // Whether a process keeps another print in view than this request's.
+    const auto holding = [&](std::optional<std::size_t> i) {
+        return i && p.holds_view(p.processes[*i]) && p.processes[*i].kept() != request.view;
+    };
+    // The free process to take before `than`: one that keeps no other print
+    // in view, then the one with fewer themes.
+    const auto before = [&](std::size_t i, std::optional<std::size_t> than) {
+        if (!than) return true;
+        if (holding(i) != holding(than)) return holding(than);
+        return p.processes[i].themes() < p.processes[*than].themes();
+    };
     while (true) {
-        std::optional<std::size_t> owner, fewest;
+        std::optional<std::size_t> mine, owner, fewest;
         for (std::size_t i = 0; i < n; ++i) {
             const auto& process = p.processes[i];
-            if (process.running() && process.has_theme(theme)) owner = i;
-            if (!p.busy[i] && (!fewest || process.themes() < p.processes[*fewest].themes()))
-                fewest = i;
+            if (!p.busy[i] && before(i, fewest)) fewest = i;
+            if (!process.running()) continue;
+            if (request.view != 0 && process.kept() == request.view) mine = i;
+            if (process.has_theme(request.theme) && (!owner || holding(owner))) owner = i;
         }
-        const auto chosen = owner ? owner : fewest;
+        if (holding(owner) && fewest && !holding(fewest)) owner.reset();
+        const auto chosen = mine ? mine : owner ? owner : fewest;
         if (!p.alone && chosen && !p.busy[*chosen]) {
             p.busy[*chosen] = true;
             return *chosen;
@@ -512,19 +541,22 @@ std::size_t acquire(Pool& p, std::unique_lock<std::mutex>& held, const std::stri
 }
 
 // Takes one process for a request that runs alone: once the requests under
-// way are answered, the process that holds the theme (or another running
-// one, whose fonts are loaded) is kept and every other one is ended.
-std::size_t acquire_alone(Pool& p, std::unique_lock<std::mutex>& held, const std::string& theme) {
+// way are answered, the process that keeps the print in view, else the one
+// that holds the theme (or another running one, whose fonts are loaded), is
+// kept and every other one is ended.
+std::size_t acquire_alone(Pool& p, std::unique_lock<std::mutex>& held, const Request& request) {
     p.freed.wait(held, [&] { return !p.alone; });
     p.alone = true;
     p.freed.wait(held, [&] { return !p.any_busy(); });
-    std::optional<std::size_t> owner, warm;
+    std::optional<std::size_t> mine, owner, warm;
     for (std::size_t i = 0; i < WORKERS; ++i) {
-        if (!p.processes[i].running()) continue;
-        if (p.processes[i].has_theme(theme)) owner = i;
+        const auto& process = p.processes[i];
+        if (!process.running()) continue;
+        if (request.view != 0 && process.kept() == request.view) mine = i;
+        if (process.has_theme(request.theme)) owner = i;
         if (!warm) warm = i;
     }
-    const std::size_t chosen = owner ? *owner : warm.value_or(0);
+    const std::size_t chosen = mine ? *mine : owner ? *owner : warm.value_or(0);
     for (std::size_t i = 0; i < WORKERS; ++i)
         if (i != chosen) p.processes[i].stop();
     p.busy[chosen] = true;
@@ -661,6 +693,7 @@ std::expected<Response, Failure> exchange(Process& p, const Request& request,
     }
     response.compile_ms = member(header, "compile_ms", 0.0);
     response.export_ms = member(header, "export_ms", 0.0);
+    response.memo_kept = member(header, "memo", false);
     return response;
 }
 
@@ -670,12 +703,11 @@ std::expected<Response, Failure> compile(const Request& request) {
     auto& p = pool();
     std::unique_lock held(p.lock);
     const bool alone = request.lines >= ALONE_FROM;
-    const std::size_t slot =
-        alone ? acquire_alone(p, held, request.theme) : acquire(p, held, request.theme);
+    const std::size_t slot = alone ? acquire_alone(p, held, request) : acquire(p, held, request);
     const auto timeout = p.timeout;
     const auto ceiling = p.ceiling;
     const auto levels = p.levels;
-    const bool keep = p.in_view.contains(request.theme);
+    const bool keep = p.in_view_for(request);
     const auto most = keep ? std::max(levels.most, levels.held) : levels.most;
     held.unlock();
     auto& process = p.processes[slot];
@@ -691,11 +723,13 @@ std::expected<Response, Failure> compile(const Request& request) {
     // gives its memory back by ending, so that it is not added to the next
     // request's; below it the process stays warm with the engine's memo of
     // this print, and the next print of that invoice reuses it. Idle, it
-    // rests (see `reap`). A print in view may hold up to the held level.
+    // rests (see `reap`). A print in view may hold up to the held level; it
+    // keeps its process while its memo is there.
     else if (process.resident() > most)
         process.stop();
-    if (process.running()) process.note_kept(keep ? std::optional(request.theme) : std::nullopt);
     held.lock();
+    if (process.running())
+        process.note_kept(keep && response && response->memo_kept ? request.view : 0);
     p.busy[slot] = false;
     p.idle_since[slot] = std::chrono::steady_clock::now();
     if (alone) p.alone = false;
@@ -737,19 +771,19 @@ void set_warm_levels(WarmLevels levels) {
     p.levels = levels;
 }
 
-void hold(const std::string& theme) {
+std::uint64_t hold(const std::string& theme) {
     auto& p = pool();
     std::lock_guard guard(p.lock);
-    ++p.in_view[theme];
+    const auto view = p.next_view++;
+    p.in_view.emplace(view, theme);
+    return view;
 }
 
-void release(const std::string& theme) {
+void release(std::uint64_t view) {
     auto& p = pool();
     std::lock_guard guard(p.lock);
-    const auto found = p.in_view.find(theme);
-    if (found == p.in_view.end()) return;
     // The process that kept the print rests from now on as any other (`reap`).
-    if (--found->second == 0) p.in_view.erase(found);
+    p.in_view.erase(view);
 }
 
 void set_memory_ceiling(std::size_t bytes) {

@@ -43,12 +43,17 @@ struct Request {
     std::string inputs;  // the layout inputs as one JSON text
     bool pdfa = true;
     std::size_t lines = 0;  // positions of the invoice: the time limit grows with them
+    // The print in view it is typeset for (a number `hold` gave), 0 for none.
+    std::uint64_t view = 0;
 };
 
 struct Response {
     std::vector<std::uint8_t> pdf;
     double compile_ms = 0;
     double export_ms = 0;
+    // Whether the engine's memo of the print outlasted its export (it is
+    // dropped before the export of a print past the warm level).
+    bool memo_kept = false;
 };
 
 // Why a request failed: the stage and the engine's or the process's text.
@@ -96,22 +101,28 @@ struct WarmLevels {
     // the previews' after it.
     std::size_t most = std::size_t{640} << 20;
     // `most` for the process of a print in view (see `hold`): it is not
-    // ended after a print of 3,000 positions (some 1 GB at its peak), so
-    // that the next one finds the engine and its fonts ready. The memo is
-    // still dropped before the export past `most`: kept through the export of
-    // 250 pages it would take the process past 1 GB.
+    // ended right after a print of 3,000 positions (some 1 GB at its peak),
+    // and gives its memory back when it falls quiet. The memo is still
+    // dropped before the export past `most` (kept through the export of 250
+    // pages it would take the process past 1 GB), so such a print holds
+    // nothing after it: its process rests as any other.
     std::size_t held = std::size_t{1400} << 20;
 };
 void set_warm_levels(WarmLevels levels);
-// A print in view: while a theme is held (as often as it is held, until
-// released as often), the process that typesets it marks its requests to be
-// kept. It keeps the engine's memo of them across quiet spells, so that the
-// print after an edit and a pause is laid out again from what did not change;
-// it stays warm up to the `held` level, and is not ended for being idle or
-// above the rest level. Once the theme is released, the process rests as any
+// A print in view: `hold` gives a number for it (never 0), which its
+// requests carry (`Request::view`) until `release`. The process that typesets
+// such a request for the held theme keeps it: it keeps the engine's memo of
+// the print across quiet spells, so that the print after an edit and a pause
+// is laid out again from what did not change, and it stays warm up to the
+// `held` level; it is not ended for being idle a few seconds or above the
+// rest level, but after `rest_after` without work, as the last process is.
+// Only the process whose last request was for the print is held, and only
+// while that print's memo is there: a print whose memo was dropped before its
+// export (past the warm level) holds nothing, so that its process rests at
+// what it needs, as any other. Once released, the process rests as any
 // other: above the rest level it ends after a few idle seconds.
-void hold(const std::string& theme);
-void release(const std::string& theme);
+std::uint64_t hold(const std::string& theme);
+void release(std::uint64_t view);
 // How many typesetting processes are running.
 std::size_t running_processes();
 // Ends the typesetting processes, once the requests under way are answered

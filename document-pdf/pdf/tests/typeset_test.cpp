@@ -200,6 +200,66 @@ TEST(Typeset, ExtrasListWhatTheLayoutDoesNotPrint) {
     EXPECT_EQ(listed, "Weitere Angaben\nInvoice\nBuyer reference\nRef 7\n|1");
 }
 
+// A replacement layout written to the layout library's contract, calling
+// the helpers with the inputs first: each printed value is marked under its
+// term's key (within its group instance where given), the address lines
+// under theirs, and what the layout does not print follows in the extras.
+TEST(Typeset, ALayoutCallingTheHelpersWithTheInputsCompiles) {
+    REQUIRE_ENGINE();
+    const std::string source = R"(#import "../common.typ": *
+#let d = load-inputs()
+#let money = money-with(d.currency)
+#set document(title: "Rechnung " + d.meta.number, author: d.seller.name, date: doc-date(d))
+#attachment(d)
+#set page(paper: "a4", margin: margins(d), background: background(d),
+  header: if d.reserve { none } else { carry-header(money) },
+  footer: { carry-footer(money); page-number })
+#set text(lang: "de", font: "DejaVu Sans Mono")
+#let shown = ("BT-1", "BT-27", key-of(d, "BT-153", group: "BG-25", index: 1)) + SELLER-ADDRESS
+Rechnung #bt(d, "BT-1", d.meta.number) \
+#bt(d, "BT-27", d.seller.name) \
+#address-marked(d, d.seller.address, SELLER-ADDRESS).join(linebreak()) \
+#for row in d.rows [#track(row)#bt(d, "BT-153", group: "BG-25", index: row.pos - 1, row.description) \ ]
+#theme-field(d, "footer", fallback: [ohne Fußzeile])
+#extras(d, shown)
+)";
+    const std::vector<terms::Term> terms = {
+        {"BT-1", "/BT-1#0", "Invoice number", "R-7", "Invoice"},
+        {"BT-27", "/BG-4/BT-27#0", "Seller name", "Muster GmbH", "Seller"},
+        {"BT-35", "/BG-4/BG-5/BT-35#0", "Seller address line 1", "Hauptstr. 1",
+         "Seller · Seller postal address"},
+        {"BT-38", "/BG-4/BG-5/BT-38#0", "Seller post code", "12345",
+         "Seller · Seller postal address"},
+        {"BT-153", "/BG-25[0]/BG-31/BT-153#0", "Item name", "Erste", "Invoice line 1"},
+        {"BT-153", "/BG-25[1]/BG-31/BT-153#0", "Item name", "Zweite", "Invoice line 2"},
+        {"BT-10", "/BT-10#0", "Buyer reference", "Ref 9", "Invoice"},
+    };
+    morvelpdf_core::Invoice invoice;
+    invoice.number = "R-7";
+    invoice.date = "07.03.2025";
+    invoice.seller.name = "Muster GmbH";
+    invoice.seller.address = {"Hauptstr. 1", "12345 Berlin"};
+    for (const char* name : {"Erste", "Zweite"}) {
+        morvelpdf_core::LineItem item;
+        item.description = name;
+        item.unit_price = 100;
+        invoice.items.push_back(item);
+    }
+    auto marked = render_theme_marked(invoice, "klassisch", {.main_source = source}, {}, terms);
+    ASSERT_TRUE(marked) << marked.error().message;
+    std::vector<std::string> keys;
+    for (const auto& mark : marked->marks) keys.push_back(mark.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"/BT-1#0", "/BG-4/BT-27#0", "/BG-4/BG-5/BT-35#0",
+                                              "/BG-4/BG-5/BT-38#0", "/BG-25[0]/BG-31/BT-153#0",
+                                              "/BG-25[1]/BG-31/BT-153#0",
+                                              "/BG-25[0]/BG-31/BT-153#0", "/BT-10#0"}));
+    // The first line's name is not among the printed keys: the extras list it.
+    EXPECT_EQ(all_text(*marked),
+              "Rechnung R-7\nMuster GmbH\nHauptstr. 1\n12345 Berlin\nErste\nZweite\n"
+              "ohne Fußzeile\nWeitere Angaben\nInvoice line 1\nItem name\nErste\nInvoice\n"
+              "Buyer reference\nRef 9\nSeite 1 / 1\n");
+}
+
 // Every layout prints an invoice with nothing in it, and one with a
 // letterhead background and room kept for it.
 TEST(Typeset, EveryLayoutPrintsEmptyAndReservedInvoices) {
@@ -728,6 +788,14 @@ TEST(Typeset, AWarmProcessAboveItsRestLevelEndsOnlyWhenItRests) {
     EXPECT_EQ(left, 0u);
 }
 
+// Waits up to `most` for the typesetting processes to come down to `count`.
+std::size_t running_after(std::size_t count, std::chrono::seconds most) {
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    while (typesetter::running_processes() > count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return typesetter::running_processes();
+}
+
 // The process of a print in view stays, with what it memoized, while the
 // view keeps the print, however long it rests above its rest level; once
 // the print is out of view it rests as any other and ends.
@@ -740,7 +808,10 @@ TEST(Typeset, APrintInViewKeepsItsProcessUntilItIsOutOfView) {
     view.emplace("klassisch");
     InView moved = std::move(*view);  // a moved-from hold lets nothing go
     view.reset();
-    const auto first = typeset({});
+    const auto first = [&] {
+        const InView::Typesetting held(moved.id());
+        return typeset({});
+    }();
     ASSERT_TRUE(first) << first.error().message;
     const auto warm = children_of(::getpid());
     ASSERT_EQ(warm.size(), 1u);
@@ -749,10 +820,86 @@ TEST(Typeset, APrintInViewKeepsItsProcessUntilItIsOutOfView) {
     EXPECT_EQ(children_of(::getpid()), warm);
     EXPECT_EQ(typesetter::running_processes(), 1u);
     { InView out = std::move(moved); }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (typesetter::running_processes() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto left = typesetter::running_processes();
+    const auto left = running_after(0, std::chrono::seconds(30));
+    typesetter::set_warm_levels({});
+    EXPECT_EQ(left, 0u);
+}
+
+// Only the process that typesets the print in view is held: a print of the
+// same layout made at the same time for no view (another tab's, an agent's)
+// leaves its process to rest, and so does a print for a hold let go while
+// it was typeset. Without work the held process, too, ends after the
+// minute the last one stays warm.
+TEST(Typeset, OnlyTheProcessOfThePrintInViewIsHeldAndNotForEver) {
+    REQUIRE_ENGINE();
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: one process";
+    typesetter::shutdown();
+    constexpr std::size_t TINY = std::size_t{1} << 20;
+    typesetter::set_warm_levels({.rest = TINY, .most = std::numeric_limits<std::size_t>::max()});
+    // Two prints at once go to two processes.
+    const std::string slow = "#for i in range(1, 300) [Zeile #i: #lorem(30) #parbreak()]\n";
+    const InView view("klassisch");
+    std::optional<InView> gone;
+    gone.emplace("klassisch");
+    const auto for_gone = gone->id();
+    std::expected<Marked, RenderError> held = std::unexpected(RenderError{});
+    std::thread in_view([&] {
+        const InView::Typesetting for_view(view.id());
+        held = typeset({}, slow);
+    });
+    const auto other = typeset({}, slow);
+    in_view.join();
+    ASSERT_TRUE(held) << held.error().message;
+    ASSERT_TRUE(other) << other.error().message;
+    ASSERT_EQ(typesetter::running_processes(), 2u);
+    // The print for no view rests as any process above its rest level.
+    EXPECT_EQ(running_after(1, std::chrono::seconds(20)), 1u);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(typesetter::running_processes(), 1u);
+    // A print for a hold that is let go before it is answered holds nothing.
+    std::thread let_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gone.reset();
+    });
+    const auto late = [&] {
+        const InView::Typesetting for_view(for_gone);
+        return typeset({}, slow);
+    }();
+    let_go.join();
+    ASSERT_TRUE(late) << late.error().message;
+    EXPECT_EQ(typesetter::running_processes(), 2u);
+    EXPECT_EQ(running_after(1, std::chrono::seconds(20)), 1u);
+    // The held process after a minute's rest, made short.
+    typesetter::set_rest_after(std::chrono::seconds(6));
+    {
+        const InView::Typesetting for_view(view.id());
+        ASSERT_TRUE(typeset({}));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(typesetter::running_processes(), 1u);
+    const auto left = running_after(0, std::chrono::seconds(20));
+    typesetter::set_rest_after(typesetter::DEFAULT_REST_AFTER);
+    typesetter::set_warm_levels({});
+    EXPECT_EQ(left, 0u);
+}
+
+// A print in view whose memo was dropped before its export (past the warm
+// level) holds nothing after it: its process rests at the level it needs,
+// as any other.
+TEST(Typeset, APrintInViewWithoutItsMemoHoldsNothing) {
+    REQUIRE_ENGINE();
+    typesetter::shutdown();
+    constexpr std::size_t TINY = std::size_t{1} << 20;
+    typesetter::set_warm_levels(
+        {.rest = TINY, .most = TINY, .held = std::numeric_limits<std::size_t>::max()});
+    const InView view("klassisch");
+    {
+        const InView::Typesetting for_view(view.id());
+        ASSERT_TRUE(typeset({}));
+    }
+    // Kept past its warm level, as a print in view is, but not held.
+    EXPECT_EQ(typesetter::running_processes(), 1u);
+    const auto left = running_after(0, std::chrono::seconds(20));
     typesetter::set_warm_levels({});
     EXPECT_EQ(left, 0u);
 }

@@ -9,8 +9,9 @@
 // process's first request), sources: [[path, text]], files: [paths of the
 // following parts], main, pdfa, crowded, keep }; the last part is the layout
 // inputs as one JSON text in ASCII.
-// Response header: { ok, error?, stage?, compile_ms, export_ms }; the one
-// part is the PDF. The values the layouts mark are links to "tovik:", read
+// Response header: { ok, error?, stage?, compile_ms, export_ms, memo }; the
+// one part is the PDF; `memo` says whether the engine's memo of the print
+// outlasted its export. The values the layouts mark are links to "tovik:", read
 // from the PDF's link annotations by the C++ side.
 //
 // Fonts: one compiler serves every theme. Creating a compiler scans the
@@ -105,7 +106,8 @@ function handle(header, parts) {
   const error = result.takeError();
   if (error) return send({ ok: false, stage: 'compile', error: describe(error) });
   const doc = result.result;
-  if (process.memoryUsage().rss > (header.crowded || CROWDED)) {
+  const crowded = process.memoryUsage().rss > (header.crowded || CROWDED);
+  if (crowded) {
     dropMemo();
     giveBack();
   }
@@ -118,7 +120,10 @@ function handle(header, parts) {
     return send({ ok: false, stage: /standard/i.test(text) ? 'standard' : 'export', error: text });
   }
   const t2 = process.hrtime.bigint();
-  send({ ok: true, compile_ms: Number(t1 - t0) / 1e6, export_ms: Number(t2 - t1) / 1e6 }, [pdf]);
+  send(
+    { ok: true, compile_ms: Number(t1 - t0) / 1e6, export_ms: Number(t2 - t1) / 1e6, memo: !crowded },
+    [pdf],
+  );
 }
 
 // What the engine memoized is kept for the documents in view only: a result

@@ -127,29 +127,44 @@ std::string edited(const std::string& xml, std::size_t lines, std::size_t n) {
     return out;
 }
 
+// The invoice with its number (BT-1, the document's first identifier)
+// changed, a different one for every `n`: an edit of a value the head of the
+// print shows, and the document's title.
+std::string renumbered(const std::string& xml, std::size_t n) {
+    std::string out = xml;
+    const auto id = out.find("<cbc:ID>");
+    const auto end = out.find("</cbc:ID>", id == std::string::npos ? 0 : id);
+    if (end != std::string::npos) out.insert(end, fmt::format("-{}", n));
+    return out;
+}
+
 // The print a view makes after an edit and a pause of 3 s: the first print
 // in a fresh typesetting process (counter first_ms), then, per iteration, an
 // edit, the pause and the print of the edited invoice, timed. With the
 // second argument 1 the print is kept in view (`InView`), as the print view
 // keeps it, and its text lines are left for later, as the view leaves them;
-// with 0 it is not, as for a print an agent asks for. The counter
-// retypeset/first gives the share of the first print that the print after the
-// edit takes.
+// with 0 it is not, as for a print an agent asks for. The third says what is
+// edited: 0 the name of the middle line, 1 the invoice number, which the
+// head of the print shows. The counter retypeset/first gives the share of
+// the first print that the print after the edit takes.
 void BM_RetypesetAfterEdit(benchmark::State& state) {
     const auto lines = static_cast<std::size_t>(state.range(0));
     const bool in_view = state.range(1) != 0;
+    const bool head = state.range(2) != 0;
     const auto& xml = invoice_of(lines);
     const auto setup = setup_of("klassisch");
     morvelpdf_pdf::typesetter::shutdown();
     std::optional<morvelpdf_pdf::InView> view;
     if (in_view) view.emplace("klassisch");
+    const morvelpdf_pdf::InView::Typesetting for_view(view ? view->id() : 0);
     const auto lines_when = in_view ? morvelpdf_pdf::Lines::Later : morvelpdf_pdf::Lines::WithPrint;
     double first = 0, engine = 0;
     if (!print(state, setup, xml, first, engine, nullptr, lines_when)) return;
     double total = 0, n = 0, compile = 0;
     engine = 0;
     for (auto _ : state) {
-        const auto text = edited(xml, lines, static_cast<std::size_t>(n));
+        const auto text = head ? renumbered(xml, static_cast<std::size_t>(n))
+                               : edited(xml, lines, static_cast<std::size_t>(n));
         std::this_thread::sleep_for(std::chrono::seconds(3));
         double ms = 0;
         if (!print(state, setup, text, ms, engine, nullptr, lines_when)) return;
@@ -166,7 +181,8 @@ void BM_RetypesetAfterEdit(benchmark::State& state) {
     morvelpdf_pdf::typesetter::shutdown();
 }
 BENCHMARK(BM_RetypesetAfterEdit)
-    ->ArgsProduct({{1000, 3000}, {0, 1}})
+    ->ArgsProduct({{1000, 3000}, {0, 1}, {0, 1}})
+    ->ArgNames({"lines", "in_view", "head"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -125,7 +125,8 @@ void BM_PrintWithPreviews(benchmark::State& state) {
         Sampler sampler;
         double pages = 0;
         std::string failure;
-        std::thread print([&] {
+        std::thread print([&, for_view = view ? view->id() : 0] {
+            const morvelpdf_pdf::InView::Typesetting held(for_view);
             auto marked = print_setup.render(xml, tovik_print_core::setup::read_file,
                                              morvelpdf_pdf::Lines::Later);
             if (!marked) {

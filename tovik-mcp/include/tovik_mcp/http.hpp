@@ -32,11 +32,13 @@ inline constexpr std::size_t MAX_VALUES = 1'000'000;
 inline constexpr std::size_t PARSED_ASIDE = std::size_t{64} << 10;
 // How many tool calls are worked on at once, each on a thread of its own.
 // Light calls have workers of their own, so that they are answered while
-// heavy ones (checks, prints, reading files) run on theirs, and a call on a
-// large text waits for its turn on the one worker for such calls instead of
-// holding one of the others.
+// heavy ones (checks, prints, reading files) run on theirs; calls on big
+// texts (from 1 MiB) have a few workers apart from both, so that calls on
+// small documents never wait behind them; and a call on a large text waits
+// for its turn on the one worker for such calls.
 inline constexpr std::size_t CALLS_AT_ONCE = 4;
 inline constexpr std::size_t HEAVY_AT_ONCE = 2;
+inline constexpr std::size_t BIG_AT_ONCE = 2;
 
 // A TCP listener bound on 127.0.0.1 with its own single-threaded runtime.
 class Listener {

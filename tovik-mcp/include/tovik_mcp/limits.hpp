@@ -57,7 +57,7 @@ struct Limits {
     std::chrono::steady_clock::duration accept_retry_longest = std::chrono::seconds(1);
     // The most bytes of large request bodies the server holds at once, over
     // all connections, counted as they arrive, and of the values read from
-    // them, at an estimate of their size, until each is answered. Bodies
+    // them, at the bytes they hold, until each is answered. Bodies
     // below `PARSED_ASIDE` never count. When a body would pass it, the body
     // being read that moved the least recently is closed; one connection
     // holds at most a quarter of it.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -87,6 +88,9 @@ std::optional<std::string> name_refusal(std::string_view wished);
 
 // The position of the first document whose origin path matches the text.
 std::optional<std::size_t> by_path(const std::vector<Open>& documents, std::string_view text);
+// The same among paths (null for a document without a file).
+std::optional<std::size_t> path_among(std::span<const std::filesystem::path* const> paths,
+                                      std::string_view text);
 
 // "{} is not open. `list_documents` says what is open."
 std::string not_open(std::string_view text);

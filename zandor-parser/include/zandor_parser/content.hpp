@@ -159,11 +159,12 @@ class ContentTape {
     };
 
   private:
-    enum class Kind : std::uint8_t { Int, Real, Operator, Other };
+    enum class Kind : std::uint8_t { Int, Real, Operator, String, Other };
     struct Slot {
         Kind kind;
         std::uint16_t length;  // of a number's source text
-        std::uint32_t index;   // a number's offset in the bytes, else into names_ or others_
+        std::uint32_t
+            index;  // a number's offset in the bytes, else into names_, strings_ or others_
         union {
             std::int64_t i;
             double r;
@@ -175,6 +176,9 @@ class ContentTape {
     ByteView data_;
     std::vector<Slot> slots_;
     std::vector<std::string> names_;  // the distinct operator names
+    // String operands, the most common of the others, held by their records
+    // alone: a page of millions of short strings holds little more than them.
+    std::vector<std::shared_ptr<const object::CosString>> strings_;
     std::vector<ContentToken> others_;
     std::size_t operators_ = 0;
     std::size_t tokens_ = 0;

@@ -53,6 +53,10 @@ class ModelObject {
     virtual std::span<const std::string_view> link_names() const = 0;
     // With the type name, the object's identity for one run.
     virtual std::uint64_t id() const = 0;
+    // The shared record an id is derived from, when the object holds one: a
+    // walk that keeps it, rather than the object, keeps the id the record's
+    // own and lets the object go. Null by default (the object is kept).
+    virtual std::shared_ptr<const void> identity_record() const { return nullptr; }
     // This object's segment of a context path; by default the type name.
     virtual std::string context_fragment() const { return std::string(type_name()); }
 };

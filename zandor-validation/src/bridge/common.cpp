@@ -97,6 +97,8 @@ void reset_budgets() {
     WORK_BUDGET_LEFT = WORK_BUDGET_TOKENS;
     WORK_BUDGET_PASSED = false;
     OPERATOR_BUDGET_PASSED = false;
+    GLYPH_BUDGET_LEFT = GLYPH_BUDGET_BYTES;
+    GLYPH_BUDGET_PASSED = false;
     GSTATE_DEPTH_PASSED = false;
     clear_content();
 }
@@ -121,6 +123,11 @@ std::vector<std::string> budget_errors() {
             "Budget: ein Operator trägt mehr als {} Operanden, Array-Elemente oder gezeigte "
             "Zeichen; der Inhalt ab diesem Operator ist nicht geprüft",
             OPERATOR_TOKENS_BUDGET));
+    if (GLYPH_BUDGET_PASSED)
+        out.push_back(fmt::format(
+            "Budget: mehr als {} Bytes an Glyphenobjekten (eines je Schrift, Darstellungsmodus "
+            "und Zeichencode) je Validierung; die Glyphen darüber hinaus sind nicht geprüft",
+            GLYPH_BUDGET_BYTES));
     if (GSTATE_DEPTH_PASSED)
         out.push_back(fmt::format(
             "Budget: Grafikzustand tiefer als {} Ebenen verschachtelt (q); die Zustände darüber "

@@ -131,6 +131,7 @@ class GfCosString final : public ModelObject {
     Links linked(std::string_view) const override { return {}; }
     std::span<const std::string_view> link_names() const override { return {}; }
     std::uint64_t id() const override { return identity(s_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return s_; }
 
   private:
     bool contains_pua() const {
@@ -180,6 +181,7 @@ class GfCosArray final : public ModelObject {
     }
     std::span<const std::string_view> link_names() const override { return ELEMENTS; }
     std::uint64_t id() const override { return identity(a_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return a_; }
 
   private:
     Doc doc_;
@@ -202,6 +204,7 @@ class GfCosDict final : public ModelObject {
     }
     std::span<const std::string_view> link_names() const override { return DICT_LINKS; }
     std::uint64_t id() const override { return identity(d_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return d_; }
 
   private:
     Doc doc_;
@@ -235,6 +238,7 @@ class GfCosBBox final : public ModelObject {
     }
     std::span<const std::string_view> link_names() const override { return ELEMENTS; }
     std::uint64_t id() const override { return identity(a_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return a_; }
 
   private:
     Doc doc_;
@@ -310,6 +314,7 @@ class GfCosStream final : public ModelObject {
     }
     std::span<const std::string_view> link_names() const override { return STREAM_LINKS; }
     std::uint64_t id() const override { return identity(s_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return s_; }
 
   private:
     Doc doc_;
@@ -408,6 +413,7 @@ class GfCosInfo final : public ModelObject {
     }
     std::span<const std::string_view> link_names() const override { return DICT_LINKS; }
     std::uint64_t id() const override { return identity(d_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return d_; }
 
   private:
     Doc doc_;
@@ -523,6 +529,7 @@ class GfCosFileSpecification final : public ModelObject {
     }
     std::span<const std::string_view> link_names() const override { return FILESPEC_LINKS; }
     std::uint64_t id() const override { return identity(d_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return d_; }
 
   private:
     Doc doc_;

@@ -69,10 +69,11 @@ struct RenderError {
 std::optional<RenderError> too_many_positions(std::size_t positions);
 
 // A print kept in view with a theme, for as long as this lives: a view that
-// shows the print and typesets it again after each edit holds one, so that
-// the engine's memo of the print outlasts the pauses between edits and the
-// print after an edit is laid out again from what did not change. Once none
-// is held for the theme, its typesetting process rests as usual.
+// shows the print and typesets it again after each edit holds one, and
+// typesets its prints under it (`Typesetting`), so that the engine's memo of
+// its print outlasts the pauses between edits and the print after an edit is
+// laid out again from what did not change. Only the process that typesets
+// this view's print is held; once the hold is let go, it rests as usual.
 class InView {
   public:
     explicit InView(std::string theme);
@@ -83,11 +84,27 @@ class InView {
     InView& operator=(const InView&) = delete;
 
     const std::string& theme() const { return theme_; }
+    // What a print carries to say which hold it is for; 0 for none.
+    std::uint64_t id() const { return id_; }
+
+    // While one lives, the prints typeset on its thread are for the hold
+    // `id` (a task in the background takes the number, not the hold, which
+    // may be let go meanwhile: its print is then held by nothing).
+    class Typesetting {
+      public:
+        explicit Typesetting(std::uint64_t id);
+        ~Typesetting();
+        Typesetting(const Typesetting&) = delete;
+        Typesetting& operator=(const Typesetting&) = delete;
+
+      private:
+        std::uint64_t outer_;
+    };
 
   private:
     void let_go();
     std::string theme_;
-    bool held_ = false;
+    std::uint64_t id_ = 0;
 };
 
 // How a theme typesets an invoice, beyond the invoice and the theme.

@@ -124,6 +124,14 @@ bool differences_are_unicode_compliant(const GfPDFont& font);
 std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
                                          std::span<const std::span<const std::uint8_t>> strings,
                                          bool* too_many = nullptr);
+// The two halves of used_glyphs_for, for a caller that decides first and
+// makes the objects later: whether the strings get glyph objects (their
+// codes charged, as above), and the objects of strings whose codes were
+// charged.
+bool charge_shown_codes(const FontPtr& font, std::span<const std::span<const std::uint8_t>> strings,
+                        bool* too_many = nullptr);
+std::vector<ModelHandle> charged_glyphs_for(const FontPtr& font,
+                                            std::span<const std::span<const std::uint8_t>> strings);
 
 // Empties everything this module keeps per thread: the registry and the
 // decoded tables cached for one validation.

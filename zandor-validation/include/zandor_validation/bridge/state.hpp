@@ -65,11 +65,24 @@ inline constexpr std::size_t OPERATOR_TOKENS_BUDGET = 100'000;
 // content nests a few levels (PDF's own limit is 28).
 inline constexpr std::size_t GSTATE_DEPTH_BUDGET = 256;
 
+// Memory the glyph objects of one validation may hold, together with every
+// validation nested inside it. A glyph object is made once per font
+// dictionary, rendering mode and code, and kept until the validation ends so
+// that a glyph shown again is checked once; a page can ask for millions of
+// distinct ones in a few hundred kilobytes (many fonts, every code, every
+// mode). Past this, no further glyphs are made. Real documents hold a few
+// thousand (a few hundred kilobytes).
+inline constexpr std::size_t GLYPH_BUDGET_BYTES = std::size_t{64} << 20;
+
+// What is left of the running validation's glyph budget on this thread.
+inline thread_local std::size_t GLYPH_BUDGET_LEFT = GLYPH_BUDGET_BYTES;
+
 // The budgets a validation on this thread has passed so far.
 inline thread_local bool DECODE_BUDGET_PASSED = false;
 inline thread_local bool GSTATE_DEPTH_PASSED = false;
 inline thread_local bool WORK_BUDGET_PASSED = false;
 inline thread_local bool OPERATOR_BUDGET_PASSED = false;
+inline thread_local bool GLYPH_BUDGET_PASSED = false;
 
 // Takes `tokens` from the work budget; false, with the budget recorded as
 // passed, when fewer are left and what they stand for is to be left unread.
@@ -80,6 +93,18 @@ inline bool charge_work(std::size_t tokens) {
         return false;
     }
     WORK_BUDGET_LEFT -= tokens;
+    return true;
+}
+
+// Takes `bytes` from the glyph budget; false, with the budget recorded as
+// passed, when fewer are left and the glyph is not to be made.
+inline bool charge_glyphs(std::size_t bytes) {
+    if (GLYPH_BUDGET_LEFT < bytes) {
+        GLYPH_BUDGET_LEFT = 0;
+        GLYPH_BUDGET_PASSED = true;
+        return false;
+    }
+    GLYPH_BUDGET_LEFT -= bytes;
     return true;
 }
 

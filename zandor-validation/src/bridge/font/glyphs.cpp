@@ -339,21 +339,98 @@ std::optional<std::string> glyph_text(const ShowContext& show, const ShownCode& 
     return name ? name_text(*name) : std::nullopt;
 }
 
-Value optional_real(std::optional<double> v) { return v ? Value::real(*v) : Value::null(); }
+// A glyph model object: what its properties answer, held as plain values
+// (a few hundred thousand of them may be alive at once), each property made
+// when asked.
+class GfGlyph final : public ModelObject {
+  public:
+    enum Flag : std::uint16_t {
+        CID_GLYPH = 1 << 0,
+        HAS_TEXT = 1 << 1,
+        PRIVATE_USE = 1 << 2,
+        HAS_NAME = 1 << 3,
+        PRESENCE_KNOWN = 1 << 4,
+        PRESENT = 1 << 5,
+        HAS_PROGRAM_WIDTH = 1 << 6,
+        HAS_DICTIONARY_WIDTH = 1 << 7,
+    };
 
-ModelHandle glyph_object(const ShowContext& show, const ShownCode& code) {
+    std::string_view type_name() const override { return has(CID_GLYPH) ? "CIDGlyph" : "Glyph"; }
+    Prop property(std::string_view name) const override {
+        if (name == "renderingMode") return Value::integer(rendering_mode);
+        if (name == "toUnicode") return has(HAS_TEXT) ? str(text) : Value::null();
+        if (name == "unicodePUA") return boolean(has(PRIVATE_USE));
+        if (name == "name") return has(HAS_NAME) ? str(glyph_name) : Value::null();
+        if (name == "CID") return has(CID_GLYPH) ? Prop(Value::integer(cid)) : std::nullopt;
+        if (name == "isGlyphPresent")
+            return has(PRESENCE_KNOWN) ? boolean(has(PRESENT)) : Value::null();
+        if (name == "widthFromFontProgram")
+            return has(HAS_PROGRAM_WIDTH) ? Value::real(program_width) : Value::null();
+        if (name == "widthFromDictionary")
+            return has(HAS_DICTIONARY_WIDTH) ? Value::real(dictionary_width) : Value::null();
+        return std::nullopt;
+    }
+    Links linked(std::string_view) const override { return {}; }
+    std::span<const std::string_view> link_names() const override { return {}; }
+    std::uint64_t id() const override { return id_; }
+
+    // The bytes this object holds, with what its texts hold beyond their own storage.
+    std::size_t held_bytes() const {
+        const auto beyond = [](const std::string& s) {
+            return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
+        };
+        return sizeof(*this) + beyond(text) + beyond(glyph_name);
+    }
+
+    bool has(Flag f) const { return (flags & f) != 0; }
+    void set(Flag f, bool on = true) {
+        if (on) flags = static_cast<std::uint16_t>(flags | f);
+    }
+    void set_presence(Presence p) {
+        set(PRESENCE_KNOWN, p != Presence::Undecided);
+        set(PRESENT, p == Presence::Present);
+    }
+    void set_program_width(std::optional<double> w) {
+        set(HAS_PROGRAM_WIDTH, w.has_value());
+        program_width = w.value_or(0);
+    }
+    void set_dictionary_width(double w) {
+        set(HAS_DICTIONARY_WIDTH);
+        dictionary_width = w;
+    }
+
+    std::uint64_t id_ = 0;
+    std::int64_t cid = 0;
+    double program_width = 0;
+    double dictionary_width = 0;
+    std::string text;
+    std::string glyph_name;
+    std::int64_t rendering_mode = 0;
+    std::uint16_t flags = 0;
+};
+
+// What keeping one more glyph costs beside the object: the shared handle's
+// control block, its entry among the glyphs made (key, font, handle, list node
+// and bucket) and its glyph name or CID among the glyphs a font used.
+constexpr std::size_t GLYPH_ENTRY_BYTES = 16 + sizeof(GlyphKey) + sizeof(CachedGlyph) + 24 + 64;
+
+std::shared_ptr<GfGlyph> glyph_object(const ShowContext& show, const ShownCode& code) {
     const GfPDFont& font = *show.font;
-    const std::uint64_t id = take_counter_id();
+    auto glyph = std::make_shared<GfGlyph>();
+    glyph->id_ = take_counter_id();
     const bool type3 = font.type_name() == PD_TYPE3_FONT;
     // A symbolic TrueType font's encoding gives no names.
     const std::optional<std::string> encoding_name =
         show.cid_glyphs ? std::nullopt : font.pdf_encoding_name(code.code);
-    const std::optional<std::string> text = glyph_text(show, code, encoding_name);
+    std::optional<std::string> text = glyph_text(show, code, encoding_name);
 
-    GfGeneric::Properties props;
-    props.emplace_back("renderingMode", Value::integer(font.rendering_mode()));
-    props.emplace_back("toUnicode", text ? str(*text) : Value::null());
-    props.emplace_back("unicodePUA", boolean(text && has_private_use(*text)));
+    glyph->rendering_mode = font.rendering_mode();
+    glyph->set(GfGlyph::CID_GLYPH, show.cid_glyphs);
+    if (text) {
+        glyph->set(GfGlyph::HAS_TEXT);
+        glyph->set(GfGlyph::PRIVATE_USE, has_private_use(*text));
+        glyph->text = std::move(*text);
+    }
 
     record_use(show.key, encoding_name, show.cid_glyphs ? code.cid : std::nullopt);
     const GfPDFont& view = *show.view;
@@ -361,81 +438,91 @@ ModelHandle glyph_object(const ShowContext& show, const ShownCode& code) {
                                   ? Presence::Undecided
                                   : glyph_present_in(view, show.program.get(), code.code, code.cid);
     if (show.cid_glyphs) {
-        props.emplace_back(
-            "name", show.program && presence == Presence::Absent ? str(".notdef") : Value::null());
-        props.emplace_back("CID", Value::integer(code.cid.value_or(0)));
-    } else {
-        props.emplace_back("name", opt_str(encoding_name));
+        if (show.program && presence == Presence::Absent) {
+            glyph->set(GfGlyph::HAS_NAME);
+            glyph->glyph_name = ".notdef";
+        }
+        glyph->cid = code.cid.value_or(0);
+    } else if (encoding_name) {
+        glyph->set(GfGlyph::HAS_NAME);
+        glyph->glyph_name = *encoding_name;
     }
     if (type3) {
-        props.emplace_back(
-            "isGlyphPresent",
-            encoding_name ? boolean(type3_charproc(font, code.code) != nullptr) : Value::null());
-        props.emplace_back("widthFromFontProgram",
-                           optional_real(font.type3_charproc_width(code.code)));
-        props.emplace_back("widthFromDictionary",
-                           Value::real(font.width_from_dictionary(code.code, code.cid)));
-    } else if (!show.program) {
-        props.emplace_back("isGlyphPresent", Value::null());
-        props.emplace_back("widthFromFontProgram", Value::null());
-        props.emplace_back("widthFromDictionary", Value::null());
-    } else {
-        props.emplace_back("isGlyphPresent", code.code == 0 ? boolean(true)
-                                             : presence == Presence::Undecided
-                                                 ? Value::null()
-                                                 : boolean(presence == Presence::Present));
-        props.emplace_back("widthFromFontProgram",
-                           optional_real(program_width(view, *show.program, code.code, code.cid)));
-        props.emplace_back("widthFromDictionary",
-                           Value::real(view.width_from_dictionary(code.code, code.cid)));
+        if (encoding_name)
+            glyph->set_presence(type3_charproc(font, code.code) != nullptr ? Presence::Present
+                                                                           : Presence::Absent);
+        glyph->set_program_width(font.type3_charproc_width(code.code));
+        glyph->set_dictionary_width(font.width_from_dictionary(code.code, code.cid));
+    } else if (show.program) {
+        glyph->set_presence(code.code == 0 ? Presence::Present : presence);
+        glyph->set_program_width(program_width(view, *show.program, code.code, code.cid));
+        glyph->set_dictionary_width(view.width_from_dictionary(code.code, code.cid));
     }
-    return std::make_shared<GfGeneric>(show.cid_glyphs ? "CIDGlyph" : "Glyph", std::move(props),
-                                       GfGeneric::LinkList{}, id);
+    return glyph;
 }
 
 }  // namespace
 
-std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
-                                         std::span<const std::span<const std::uint8_t>> strings,
-                                         bool* too_many) {
-    std::vector<ModelHandle> glyphs;
-    if (!font) return glyphs;
+namespace {
+
+// The font's side of a showing, and the codes of its strings: all of them
+// when at most `allowed`, else at least one more (no string is cut further
+// than needed to tell, a code taking four bytes at most). Empty when the
+// font cannot be typed or a Type 0 font's strings cannot be cut.
+struct Shown {
     ShowContext show;
+    std::vector<std::vector<ShownCode>> codes;
+    std::size_t total = 0;
+    bool usable = false;
+};
+
+Shown shown_codes(const FontPtr& font, std::span<const std::span<const std::uint8_t>> strings,
+                  std::size_t allowed) {
+    Shown out;
+    if (!font) return out;
+    ShowContext& show = out.show;
     show.font = font;
     const PdfDocument& doc = *font->document();
     const FontDictPtr& font_dict = font->dict();
     show.key = font_dict.get();
     show.cid_glyphs = show.font->type_name() == PD_TYPE0_FONT;
-    show.view = show.cid_glyphs ? show.font->descendant() : show.font;
-    if (!show.view) show.view = show.font;
-    show.program = show.font->program();
     if (show.cid_glyphs) {
         if (const DictPtr descendant = GfPDFont::descendant_dict(doc, *font_dict))
             show.key = descendant.get();
         show.cut = type0_cut(doc, *font_dict);
-        if (!show.cut.usable()) return glyphs;
+        if (!show.cut.usable()) return out;
     }
-    // The codes of all strings first: an operator showing more than it may
-    // carry is left unread, and no string is cut further than needed to
-    // tell (a code takes four bytes at most).
-    const std::size_t allowed = std::min(OPERATOR_TOKENS_BUDGET, WORK_BUDGET_LEFT);
-    std::vector<std::vector<ShownCode>> cut;
-    std::size_t total = 0;
+    out.usable = true;
     for (const auto whole : strings) {
-        const auto bytes = whole.first(std::min(whole.size(), 4 * (allowed - total) + 4));
-        cut.push_back(show.cid_glyphs ? show.cut.codes(bytes) : simple_codes(bytes));
-        total += cut.back().size();
-        if (total > allowed) break;
+        const auto bytes = whole.first(std::min(whole.size(), 4 * (allowed - out.total) + 4));
+        out.codes.push_back(show.cid_glyphs ? show.cut.codes(bytes) : simple_codes(bytes));
+        out.total += out.codes.back().size();
+        if (out.total > allowed) break;
     }
-    if (total > OPERATOR_TOKENS_BUDGET) {
+    return out;
+}
+
+bool charge(const Shown& shown, bool* too_many) {
+    if (!shown.usable) return false;
+    if (shown.total > OPERATOR_TOKENS_BUDGET) {
         OPERATOR_BUDGET_PASSED = true;
         if (too_many) *too_many = true;
-        return glyphs;
+        return false;
     }
-    if (!charge_work(total)) return glyphs;
+    return charge_work(shown.total);
+}
+
+std::vector<ModelHandle> glyph_objects(Shown& shown) {
+    std::vector<ModelHandle> glyphs;
+    ShowContext& show = shown.show;
+    const PdfDocument& doc = *show.font->document();
+    const FontDictPtr& font_dict = show.font->dict();
+    show.view = show.cid_glyphs ? show.font->descendant() : show.font;
+    if (!show.view) show.view = show.font;
+    show.program = show.font->program();
     bool ucs2_read = false;
-    glyphs.reserve(total);
-    for (const std::vector<ShownCode>& codes : cut) {
+    glyphs.reserve(shown.total);
+    for (const std::vector<ShownCode>& codes : shown.codes) {
         if (codes.empty()) continue;
         if (!show.tounicode) show.tounicode = show.font->tounicode();
         if (show.cid_glyphs && !ucs2_read) {
@@ -448,14 +535,45 @@ std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
             }
         }
         for (const ShownCode& code : codes) {
-            const GlyphKey key{font_dict.get(), font->rendering_mode(), code.code,
+            const GlyphKey key{font_dict.get(), show.font->rendering_mode(), code.code,
                                code.cid.value_or(-1)};
-            auto [it, added] = DECODED.glyphs.try_emplace(key);
-            if (added) it->second = CachedGlyph{font_dict, glyph_object(show, code)};
-            glyphs.push_back(it->second.glyph);
+            if (const auto known = DECODED.glyphs.find(key); known != DECODED.glyphs.end()) {
+                glyphs.push_back(known->second.glyph);
+                continue;
+            }
+            // A glyph not met before is kept until the validation ends; past
+            // what the glyphs may hold, no more are made.
+            if (!charge_glyphs(sizeof(GfGlyph) + GLYPH_ENTRY_BYTES)) continue;
+            auto glyph = glyph_object(show, code);
+            (void)charge_glyphs(glyph->held_bytes() - sizeof(GfGlyph));
+            glyphs.push_back(DECODED.glyphs.emplace(key, CachedGlyph{font_dict, std::move(glyph)})
+                                 .first->second.glyph);
         }
     }
     return glyphs;
+}
+
+}  // namespace
+
+bool charge_shown_codes(const FontPtr& font, std::span<const std::span<const std::uint8_t>> strings,
+                        bool* too_many) {
+    return charge(shown_codes(font, strings, std::min(OPERATOR_TOKENS_BUDGET, WORK_BUDGET_LEFT)),
+                  too_many);
+}
+
+std::vector<ModelHandle> charged_glyphs_for(
+    const FontPtr& font, std::span<const std::span<const std::uint8_t>> strings) {
+    Shown shown = shown_codes(font, strings, OPERATOR_TOKENS_BUDGET);
+    if (!shown.usable || shown.total > OPERATOR_TOKENS_BUDGET) return {};
+    return glyph_objects(shown);
+}
+
+std::vector<ModelHandle> used_glyphs_for(const FontPtr& font,
+                                         std::span<const std::span<const std::uint8_t>> strings,
+                                         bool* too_many) {
+    Shown shown = shown_codes(font, strings, std::min(OPERATOR_TOKENS_BUDGET, WORK_BUDGET_LEFT));
+    if (!charge(shown, too_many)) return {};
+    return glyph_objects(shown);
 }
 
 void reset_glyph_state() {

@@ -157,12 +157,22 @@ struct Step {
         Intent,
         ColourValues,  // SC (`value` 0) or sc (1)
         Font,
+        Text,  // a text operator: `value` indexes the text states, `fill`, `stroke`: families
+               // painted, `glyphs`: whether its codes were charged
         Undefined,
     };
     Kind kind = Kind::Made;
     std::uint8_t fill = 0;
     std::uint8_t stroke = 0;
+    bool glyphs = false;
     std::uint32_t value = 0;
+};
+
+// The font and rendering mode a text operator left for later shows with.
+struct TextState {
+    DictPtr font;
+    std::int64_t rendering_mode = 0;
+    bool operator==(const TextState&) const = default;
 };
 
 // The operands of one operator and the objects made of them.
@@ -231,9 +241,45 @@ Links plain_space(const Doc& document, const ResourcesHandler& handler, std::uin
     return {cs_model_gs(document, node, handler, nullptr, 0)};
 }
 
+// The strings a text operator shows: its last operand, or for TJ the
+// string elements of its array (numbers and references passed over).
+std::vector<std::span<const std::uint8_t>> shown_strings(const Operands& operands, bool array) {
+    std::vector<std::span<const std::uint8_t>> strings;
+    const CosValue* last = operands.last();
+    if (!array) {
+        if (const CosString* s = last ? last->as_string() : nullptr) strings.emplace_back(s->value);
+    } else if (const CosArray* elements = last ? last->as_array() : nullptr) {
+        for (const CosValue& element : *elements)
+            if (const CosString* s = element.as_string()) strings.emplace_back(s->value);
+    }
+    return strings;
+}
+
+// A text operator's type and the links of its operands.
+std::string_view text_operator(std::string_view op, const Operands& operands,
+                               GfGeneric::LinkList& links) {
+    if (op == "TJ") {
+        const CosValue* last = operands.last();
+        links.emplace_back("specialStrings",
+                           last && last->as_array() ? operands.wrap(last) : Links{});
+        return "Op_TJ_Big";
+    }
+    links.emplace_back("showString", operands.last_string());
+    if (op == "'") return "Op_Quote";
+    if (op == "\"") {
+        links.emplace_back("wordSpacing", operands.take(Take::FirstNumber));
+        links.emplace_back("characterSpacing", Operands::is_number(operands.at(1))
+                                                   ? operands.wrap(operands.at(1))
+                                                   : Links{});
+        return "Op_DoubleQuote";
+    }
+    return "Op_Tj";
+}
+
 // Makes the objects of an operator that the first pass left for later.
 ModelHandle make_later(const Doc& document, const ResourcesHandler& handler, const Step& step,
-                       const Operands& operands, std::string_view op) {
+                       const Operands& operands, std::string_view op,
+                       std::span<const TextState> texts) {
     switch (step.kind) {
         case Step::Kind::Made:
             break;
@@ -283,6 +329,26 @@ ModelHandle make_later(const Doc& document, const ResourcesHandler& handler, con
             return make_generic("Op_Tf", {},
                                 {{"size", std::move(size)}, {"fontName", operands.first_name()}});
         }
+        case Step::Kind::Text: {
+            GfGeneric::LinkList links;
+            const std::string_view type = text_operator(op, operands, links);
+            const TextState& text = texts[step.value];
+            Links font, glyphs;
+            if (text.font)
+                if (auto model =
+                        font::font_model(document, text.font, handler, text.rendering_mode)) {
+                    if (step.glyphs)
+                        glyphs =
+                            font::charged_glyphs_for(model, shown_strings(operands, op == "TJ"));
+                    font.push_back(std::move(model));
+                }
+            links.emplace_back("font", std::move(font));
+            links.emplace_back("usedGlyphs", std::move(glyphs));
+            if (step.fill) links.emplace_back("fillCS", plain_space(document, handler, step.fill));
+            if (step.stroke)
+                links.emplace_back("strokeCS", plain_space(document, handler, step.stroke));
+            return make_generic(type, {}, std::move(links));
+        }
         case Step::Kind::Undefined:
             return make_generic("Op_Undefined", {{"name", str(std::string(op))}}, {});
     }
@@ -303,8 +369,9 @@ class Walk {
     }
 
     struct Result {
-        std::vector<Step> steps;  // one per operator and inline image
-        Links made;               // the objects of the steps made here, in order
+        std::vector<Step> steps;       // one per operator and inline image
+        Links made;                    // the objects of the steps made here, in order
+        std::vector<TextState> texts;  // of the text operators left for later
     };
 
     // The cursor reads the tokens again up to where the walk stopped, to make the objects
@@ -339,7 +406,7 @@ class Walk {
     }
     void later(Step::Kind kind, std::uint32_t value = 0, std::uint8_t fill = 0,
                std::uint8_t stroke = 0) {
-        step_ = Step{kind, fill, stroke, value};
+        step_ = Step{kind, fill, stroke, false, value};
     }
 
     Links wrap(const CosValue* v) const { return operands_.wrap(v); }
@@ -514,57 +581,45 @@ class Walk {
         push("Op_gs", {}, {{"extGState", std::move(object)}});
     }
 
+    // A text operator's object is left for later when it paints with plain colour spaces (or
+    // none): what it shows is decided here, from the font in force, and its glyphs are made
+    // when the walk comes to it, so that a stream of millions of text operators is not held
+    // as objects.
     void show_text(std::string_view op) {
-        GfGeneric::LinkList links;
-        std::string_view type = "Op_Tj";
-        if (op == "TJ") {
-            type = "Op_TJ_Big";
-            links.emplace_back("specialStrings",
-                               last() && last()->as_array() ? wrap(last()) : Links{});
-        } else {
-            links.emplace_back("showString", last_string());
-            if (op == "'") type = "Op_Quote";
-            if (op == "\"") {
-                type = "Op_DoubleQuote";
-                links.emplace_back("wordSpacing", take(Take::FirstNumber));
-                links.emplace_back("characterSpacing",
-                                   is_number(operands_.at(1)) ? wrap(operands_.at(1)) : Links{});
-            }
-        }
-        Links font, glyphs;
-        if (state_.font) {
-            if (auto model = font::font_model(doc_, state_.font, handler_, state_.rendering_mode)) {
-                // An operator that shows more than one may carry keeps its object (its
-                // strings and font are checked) without glyphs; the content after it is
-                // left unread.
-                glyphs = font::used_glyphs_for(model, shown_strings(op == "TJ"), &hostile_);
-                font.push_back(std::move(model));
-            }
-        }
-        links.emplace_back("font", std::move(font));
-        links.emplace_back("usedGlyphs", std::move(glyphs));
+        const auto strings = shown_strings(operands_, op == "TJ");
+        font::FontPtr model;
+        if (state_.font)
+            model = font::font_model(doc_, state_.font, handler_, state_.rendering_mode);
+        // An operator that shows more than one may carry keeps its object (its strings and
+        // font are checked) without glyphs; the content after it is left unread.
+        const bool glyphs = model && font::charge_shown_codes(model, strings, &hostile_);
+        bool fill = false, stroke = false;
         if (state_.color_allowed) {
             const std::int64_t mode = state_.rendering_mode;
-            if ((mode == 0 || mode == 2 || mode == 4 || mode == 6) && state_.fill_cs)
-                links.emplace_back("fillCS", paint_cs(false));
-            if ((mode == 1 || mode == 2 || mode == 5 || mode == 6) && state_.stroke_cs)
-                links.emplace_back("strokeCS", paint_cs(true));
+            fill = (mode == 0 || mode == 2 || mode == 4 || mode == 6) && state_.fill_cs;
+            stroke = (mode == 1 || mode == 2 || mode == 5 || mode == 6) && state_.stroke_cs;
         }
+        const auto fill_family = plain_family(fill ? &*state_.fill_cs : nullptr);
+        const auto stroke_family = plain_family(stroke ? &*state_.stroke_cs : nullptr);
+        if (fill_family && stroke_family) {
+            const TextState text{state_.font, state_.rendering_mode};
+            if (out_.texts.empty() || !(out_.texts.back() == text)) out_.texts.push_back(text);
+            step_ = Step{Step::Kind::Text, *fill_family, *stroke_family, glyphs,
+                         static_cast<std::uint32_t>(out_.texts.size() - 1)};
+            return;
+        }
+        GfGeneric::LinkList links;
+        const std::string_view type = text_operator(op, operands_, links);
+        Links font, used;
+        if (model) {
+            if (glyphs) used = font::charged_glyphs_for(model, strings);
+            font.push_back(std::move(model));
+        }
+        links.emplace_back("font", std::move(font));
+        links.emplace_back("usedGlyphs", std::move(used));
+        if (fill) links.emplace_back("fillCS", paint_cs(false));
+        if (stroke) links.emplace_back("strokeCS", paint_cs(true));
         push(type, {}, std::move(links));
-    }
-
-    // The strings a text operator shows: its last operand, or for TJ the
-    // string elements of its array (numbers and references passed over).
-    std::vector<std::span<const std::uint8_t>> shown_strings(bool array) const {
-        std::vector<std::span<const std::uint8_t>> strings;
-        if (!array) {
-            if (const CosString* s = last() ? last()->as_string() : nullptr)
-                strings.emplace_back(s->value);
-        } else if (const CosArray* elements = last() ? last()->as_array() : nullptr) {
-            for (const CosValue& element : *elements)
-                if (const CosString* s = element.as_string()) strings.emplace_back(s->value);
-        }
-        return strings;
     }
 
     void draw_xobject() {
@@ -627,6 +682,7 @@ class OperatorCursor final : public ChildCursor {
         Walk::Result walked = Walk(doc_, handler_).run(tokens_);
         steps_ = std::move(walked.steps);
         made_ = std::move(walked.made);
+        texts_ = std::move(walked.texts);
         tokens_.restart();
     }
 
@@ -650,7 +706,7 @@ class OperatorCursor final : public ChildCursor {
                 continue;
             }
             const auto* op = std::get_if<ContentTape::OperatorName>(&*token);
-            child = make_later(doc_, handler_, step, operands_, op ? op->name : "");
+            child = make_later(doc_, handler_, step, operands_, op ? op->name : "", texts_);
             operands_.clear();
             return true;
         }
@@ -664,6 +720,7 @@ class OperatorCursor final : public ChildCursor {
     Operands operands_;
     std::vector<Step> steps_;
     Links made_;
+    std::vector<TextState> texts_;
     std::size_t next_step_ = 0;
     std::size_t next_made_ = 0;
     std::uint32_t made_left_ = 0;
