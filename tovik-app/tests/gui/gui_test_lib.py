@@ -50,6 +50,11 @@ def wait_for(test, deadline_s=DEADLINE_S):
     return False
 
 
+def saved_with(path, needle, deadline_s=DEADLINE_S):
+    """Whether the file comes to hold the text within the deadline."""
+    return wait_for(lambda: needle in read_text(path), deadline_s)
+
+
 class Program:
     """The program under test, started with HOME (its output goes to
     HOME/program.log) and, when given, the appearance; `wid` is its main

@@ -19,7 +19,8 @@ import zlib
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import PACE_S, PAGE, SHOWN_DEADLINE_S, Pictures, Program  # noqa: E402
+from gui_test_lib import (PACE_S, PAGE, SHOWN_DEADLINE_S, Pictures, Program,  # noqa: E402
+                          saved_with, xdo)
 
 PROGRAM, SAMPLE = sys.argv[1:3]
 PICTURES = sys.argv[3] if len(sys.argv) > 3 else None
@@ -72,21 +73,6 @@ def glyph_hybrid(xml):
         stream(b"/Type /EmbeddedFile", xml),
     ]
     return pdf_of(objects)
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def saved_with(path, needle):
-    """Waits for the file to hold the text; False when it does not in time."""
-    end = time.monotonic() + DEADLINE_S
-    while time.monotonic() < end:
-        with open(path, encoding="utf-8") as f:
-            if needle in f.read():
-                return True
-        time.sleep(0.2)
-    return False
 
 
 def dialog():
@@ -163,7 +149,7 @@ def main():
         xdo("key", "--clearmodifiers", "ctrl+shift+Tab")
         time.sleep(1)
         xdo("key", "--clearmodifiers", "ctrl+s")
-        if not saved_with(path, "<cbc:ID>EDITED-1</cbc:ID>"):
+        if not saved_with(path, "<cbc:ID>EDITED-1</cbc:ID>", DEADLINE_S):
             failures.append("the first tab's change is not in the saved file")
         if not window_lives(program):
             failures.append("the window ended")

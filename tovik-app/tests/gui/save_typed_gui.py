@@ -14,7 +14,7 @@ import time
 
 # Nothing of a run lands in the source tree.
 sys.dont_write_bytecode = True
-from gui_test_lib import Pictures, xdo  # noqa: E402
+from gui_test_lib import Pictures, xdo, saved_with  # noqa: E402
 
 PROGRAM, SAMPLE = sys.argv[1:3]
 PICTURES = sys.argv[3] if len(sys.argv) > 3 else None
@@ -24,17 +24,6 @@ DEADLINE_S = 15
 def picture(name):
     if PICTURES:
         subprocess.run(["import", "-window", "root", os.path.join(PICTURES, name)])
-
-
-def saved_with(path, needle):
-    """Waits for the file to hold the text; False when it does not in time."""
-    end = time.monotonic() + DEADLINE_S
-    while time.monotonic() < end:
-        with open(path, encoding="utf-8") as f:
-            if needle in f.read():
-                return True
-        time.sleep(0.2)
-    return False
 
 
 def main():
