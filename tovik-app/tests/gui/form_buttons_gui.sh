@@ -4,8 +4,8 @@
 # on past its scheme to the invoicing period's Remove button, which wears the
 # focus ring; one Tab more leaves it for the period's start date and
 # Shift-Tab comes back. Enter presses it: the question about the values it
-# takes along opens, Enter there deletes the period, and Ctrl-S writes the
-# file without it. Pictures go to OUT.
+# takes along opens on its Cancel, Tab and Enter there delete the period, and
+# Ctrl-S writes the file without it. Pictures go to OUT.
 # Usage: form_buttons_gui.sh PROGRAM SAMPLE OUT
 # SAMPLE holds an invoicing period starting on 2013-06-01, as do its lines.
 set -euo pipefail
@@ -58,6 +58,7 @@ alike remove remove-again "$REMOVE" back || fail "Shift-Tab did not come back to
 key Return
 shot asked 1
 ! alike remove-again asked "$BUTTONS" asked || fail "Enter on Remove did not press it"
+key Tab
 key Return
 shot deleted 1.5
 key ctrl+s
