@@ -23,6 +23,8 @@
 #include <tovik_examples/examples.hpp>
 #include <tovik_mcp/http.hpp>
 
+#include "exchange.hpp"
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
@@ -83,17 +85,10 @@ struct Served {
         asio::io_context context;
         tcp::socket socket(context);
         socket.connect({asio::ip::address_v4::loopback(), port});
-        bhttp::request<bhttp::string_body> request{bhttp::verb::post, "/mcp", 11};
-        request.set(bhttp::field::host, fmt::format("127.0.0.1:{}", port));
-        request.set(bhttp::field::content_type, "application/json");
-        request.set(bhttp::field::accept, "application/json, text/event-stream");
-        if (!id.empty()) request.set("Mcp-Session-Id", id);
-        request.body() = std::move(body);
-        request.prepare_payload();
-        bhttp::write(socket, request);
         beast::flat_buffer buffer;
-        bhttp::response<bhttp::string_body> response;
-        bhttp::read(socket, buffer, response);
+        const auto response =
+            tovik_mcp::bench::exchange(socket, buffer, fmt::format("127.0.0.1:{}", port), id,
+                                       bhttp::verb::post, "/mcp", std::move(body));
         return {response.result_int(), std::string(response["Mcp-Session-Id"])};
     }
 };

@@ -21,7 +21,9 @@
 #include <tovik_common/large.hpp>
 #include <tovik_examples/examples.hpp>
 #include <tovik_mcp/http.hpp>
+
 #include <tovik_validation_verify/verify.hpp>
+#include "exchange.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -70,18 +72,8 @@ struct Client {
     }
 
     bhttp::response<bhttp::string_body> post(std::string body) {
-        bhttp::request<bhttp::string_body> request{bhttp::verb::post, "/mcp", 11};
-        request.set(bhttp::field::host, host);
-        request.set(bhttp::field::content_type, "application/json");
-        request.set(bhttp::field::accept, "application/json, text/event-stream");
-        if (!session.empty()) request.set("Mcp-Session-Id", session);
-        request.keep_alive(true);
-        request.body() = std::move(body);
-        request.prepare_payload();
-        bhttp::write(socket, request);
-        bhttp::response<bhttp::string_body> response;
-        bhttp::read(socket, buffer, response);
-        return response;
+        return tovik_mcp::bench::exchange(socket, buffer, host, session, bhttp::verb::post, "/mcp",
+                                          std::move(body));
     }
 
     std::string call(std::string_view name, Json arguments) {

@@ -13,6 +13,8 @@
 #include <boost/beast/http.hpp>
 #include <tovik_mcp/http.hpp>
 
+#include "exchange.hpp"
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
@@ -46,19 +48,8 @@ struct Served {
 
     bhttp::response<bhttp::string_body> exchange(bhttp::verb method, std::string_view target,
                                                  std::string body) {
-        bhttp::request<bhttp::string_body> request{
-            method, beast::string_view(target.data(), target.size()), 11};
-        request.set(bhttp::field::host, host);
-        request.set(bhttp::field::content_type, "application/json");
-        request.set(bhttp::field::accept, "application/json, text/event-stream");
-        if (!session.empty()) request.set("Mcp-Session-Id", session);
-        request.keep_alive(true);
-        request.body() = std::move(body);
-        request.prepare_payload();
-        bhttp::write(socket, request);
-        bhttp::response<bhttp::string_body> response;
-        bhttp::read(socket, buffer, response);
-        return response;
+        return tovik_mcp::bench::exchange(socket, buffer, host, session, method, target,
+                                          std::move(body));
     }
 };
 
