@@ -132,9 +132,7 @@ class GfCosString final : public ModelObject {
     Links linked(std::string_view) const override { return {}; }
     std::span<const std::string_view> link_names() const override { return {}; }
     std::uint64_t id() const override { return id_ != 0 ? id_ : identity(s_.get(), ID_WRAP); }
-    std::shared_ptr<const void> identity_record() const override {
-        return id_ != 0 ? nullptr : s_;
-    }
+    std::shared_ptr<const void> identity_record() const override { return id_ != 0 ? nullptr : s_; }
 
   private:
     bool contains_pua() const {
