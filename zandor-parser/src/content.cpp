@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include <tovik_common/fatal.hpp>
 #include <tovik_common/text.hpp>
 
 namespace zandor_parser::content {
@@ -120,6 +121,7 @@ std::expected<std::optional<ContentToken>, ContentParser::Failure>
 ContentParser::next_content_token() {
     elements_ = 0;
     skip_whitespace();
+    token_start_ = pos_;
     if (pos_ >= data_.size()) return std::optional<ContentToken>{};
     const std::uint8_t c = data_[pos_];
     switch (c) {
@@ -367,7 +369,7 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
             if (!tok) {
                 tape.slots_.clear();
                 tape.names_.clear();
-                tape.strings_.clear();
+                tape.strings_ = 0;
                 tape.others_.clear();
                 tape.operators_ = 0;
                 tape.tokens_ = 0;
@@ -385,7 +387,7 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
             tape.tokens_ = max_tokens;
             tape.slots_ = {};
             tape.names_ = {};
-            tape.strings_ = {};
+            tape.strings_ = 0;
             tape.others_ = {};
             return tape;
         }
@@ -418,11 +420,19 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
                     tape.slots_.push_back(slot);
                     continue;
                 }
-            } else if (auto string = operand->value.string_ptr(); string && weight == 1) {
-                tape.slots_.push_back(
-                    Slot{Kind::String, 0, static_cast<std::uint32_t>(tape.strings_.size()), {}});
-                tape.strings_.push_back(std::move(string));
-                continue;
+            } else if (operand->value.as_string() || operand->value.as_name()) {
+                // Read again from its place: the lexer makes the same value of the same bytes.
+                const std::size_t start = parser.token_start();
+                const std::size_t length = parser.pos() - start;
+                if (length <= UINT16_MAX && parser.pos() <= UINT32_MAX) {
+                    const bool string = operand->value.as_string() != nullptr;
+                    slot.kind = string ? Kind::String : Kind::Name;
+                    slot.length = static_cast<std::uint16_t>(length);
+                    slot.index = static_cast<std::uint32_t>(start);
+                    if (string) slot.number.string = tape.strings_++;
+                    tape.slots_.push_back(slot);
+                    continue;
+                }
             }
         }
         other(std::move(token), weight);
@@ -433,6 +443,13 @@ std::size_t ContentTape::Reader::weight() const {
     if (next_ == 0 || next_ > tape_->slots_.size()) return 0;
     const Slot& slot = tape_->slots_[next_ - 1];
     return slot.kind == Kind::Other ? static_cast<std::size_t>(slot.number.weight) : 1;
+}
+
+std::optional<std::size_t> ContentTape::Reader::string_index() const {
+    if (next_ == 0 || next_ > tape_->slots_.size()) return std::nullopt;
+    const Slot& slot = tape_->slots_[next_ - 1];
+    if (slot.kind != Kind::String) return std::nullopt;
+    return static_cast<std::size_t>(slot.number.string);
 }
 
 std::optional<ContentTape::Token> ContentTape::Reader::next() {
@@ -450,7 +467,17 @@ std::optional<ContentTape::Token> ContentTape::Reader::next() {
         case Kind::Operator:
             return Token(OperatorName{tape_->names_[slot.index]});
         case Kind::String:
-            return Token(Operand{CosValue(tape_->strings_[slot.index])});
+        case Kind::Name: {
+            lexer::Lexer lex(tape_->data_, slot.index);
+            auto token = lex.next_token();
+            if (token && *token) {
+                if (auto* s = std::get_if<lexer::TokString>(&**token))
+                    return Token(Operand{CosValue(std::move(s->string))});
+                if (auto* n = std::get_if<lexer::TokName>(&**token))
+                    return Token(Operand{CosValue(std::move(n->name))});
+            }
+            tovik_common::fatal("ContentTape: an operand no longer reads as it did");
+        }
         case Kind::Other:
             break;
     }

@@ -188,6 +188,51 @@ TEST(Content, TapeKeepsEveryOperandAsWritten) {
     EXPECT_EQ(tape.operator_count(), 3u);  // d0, the inline image, q
 }
 
+// Strings and names are read again from their place in the bytes on every
+// reading, each string with its place among the tape's strings.
+TEST(Content, TapeReadsStringsAndNamesAgainFromTheirPlace) {
+    const auto b =
+        bytes("(a\\)b\\\\ \\101 (x)) <41 42 4> % (no)\n(s)/N#41b [(in)] <> /F1 1 Tf (t) Tj");
+    const auto whole = parse_content(b);
+    const ContentTape tape = ContentTape::read(b);
+    EXPECT_EQ(tape.string_count(), 5u);
+    ContentTape::Reader reader(tape);
+    for (int reading = 0; reading < 2; ++reading) {
+        std::vector<std::optional<std::size_t>> places;
+        std::size_t n = 0;
+        for (const ContentToken& expected : whole) {
+            auto next = reader.next();
+            ASSERT_TRUE(next) << n;
+            places.push_back(reader.string_index());
+            const CosValue* want = nullptr;
+            if (const auto* op = std::get_if<Operand>(&expected)) want = &op->value;
+            const auto* got = std::get_if<Operand>(&*next);
+            ASSERT_EQ(got != nullptr, want != nullptr) << n;
+            if (want && want->as_string()) {
+                ASSERT_TRUE(got->value.as_string()) << n;
+                EXPECT_EQ(*got->value.as_string(), *want->as_string()) << n;
+            } else if (want && want->as_name()) {
+                ASSERT_TRUE(got->value.as_name()) << n;
+                EXPECT_EQ(got->value.as_name()->bytes, want->as_name()->bytes) << n;
+            }
+            ++n;
+        }
+        EXPECT_FALSE(reader.next());
+        using P = std::optional<std::size_t>;
+        EXPECT_EQ(places, (std::vector<P>{0, 1, 2, {}, {}, 3, {}, {}, {}, 4, {}}))
+            << "reading " << reading;
+        reader.restart();
+    }
+    // What was read back, as the lexer reads it.
+    const CosString* first = std::get<Operand>(whole[0]).value.as_string();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->as_string(), "a)b\\ A (x)");
+    const CosString* hex = std::get<Operand>(whole[1]).value.as_string();
+    ASSERT_TRUE(hex);
+    EXPECT_TRUE(hex->is_hex);
+    EXPECT_EQ(hex->as_string(), "AB@");
+}
+
 TEST(Content, TapePastItsLimitHoldsNoTokens) {
     struct Case {
         const char* src;

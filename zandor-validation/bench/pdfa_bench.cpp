@@ -124,18 +124,6 @@ void BM_PdfaAnchorQpdfCheck(benchmark::State& state) {
     state.SetLabel(file_of(state.range(0)));
 }
 
-std::string one_glyph_tj_page(int count) {
-    std::string content = "BT /F1 0.0001 Tf 100 700 Td\n";
-    for (int i = 0; i < count; ++i) content += "(A) Tj\n";
-    const std::string z = zandor_parser::testing::flood_deflated(content + "ET\n");
-    return zandor_parser::testing::write_pdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
-         "/Font << /F1 5 0 R >> >> >>",
-         fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n{}\nendstream", z.size(), z),
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
-}
-
 std::vector<std::uint8_t> peak_file(std::int64_t which, const Files& f) {
     namespace flood = zandor_parser::testing;
     std::string pdf;
@@ -149,7 +137,7 @@ std::vector<std::uint8_t> peak_file(std::int64_t which, const Files& f) {
             pdf = flood::glyph_flood_pdf({flood::FloodFont::Type0, 100, 8, 2560});
             break;
         default:
-            pdf = one_glyph_tj_page(2'000'000);
+            pdf = flood::one_glyph_tj_page(2'000'000);
             break;
     }
     return {pdf.begin(), pdf.end()};

@@ -334,7 +334,7 @@ class Run {
     // identity ids are kept until the run ends, or the records they stand
     // for when they name them, for their ids are unique only while their
     // records live; a counter id is never taken again, so its object goes
-    // once walked.
+    // once walked and a bit remembers it.
     bool offer(const ModelHandle& handle) {
         const std::uint64_t id = handle->id();
         if (bridge::is_counter_id(id) && counter_ids_.covers(id)) return counter_ids_.insert(id);

@@ -67,6 +67,64 @@ TEST(GlyphBudget, DistinctGlyphsPastTheBudgetAreNotMade) {
     }
 }
 
+// A page of one font showing one glyph with each of two million Tj: one
+// glyph, but two million text operators and string operands, each walked
+// and checked, in a file of some 20 KB. Before the strings of a content
+// stream were read again from its bytes, each was held as a record, with an
+// entry of the walk's, until the validation ended: 443 MiB.
+TEST(GlyphBudget, MillionsOfStringOperandsAreWalkedWithinTheBound) {
+    constexpr int SHOWN = 2'000'000;
+    const std::string pdf = zandor_parser::testing::one_glyph_tj_page(SHOWN);
+    const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+    zandor_profile::Profile strings;
+    strings.flavour = "PDFA_2_B";
+    zandor_profile::Rule rule;
+    rule.object = "CosString";
+    rule.id = {"ISO_19005_2", "6.1.6", 1};
+    rule.test = "value == 'A'";
+    rule.error.message = "not A";
+    strings.rules.push_back(rule);
+    const std::size_t base = tovik_common::resident::reset_peak();
+    const auto r = validate_bytes_with(bytes, strings, flood_registry(), Detail::Failures);
+    const std::size_t peak = tovik_common::resident::peak_since(base);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->errors, std::vector<std::string>{});
+    EXPECT_TRUE(r->compliant);
+    // Every string checked once.
+    EXPECT_EQ(r->checks_run, static_cast<std::uint64_t>(SHOWN));
+    EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
+        << (peak >> 20) << " MiB";
+}
+
+// A string operand is made afresh each time its content is read, and keeps
+// the id that stands for it: two pages drawing one stream offer its strings
+// as the same objects to the walk, which checks them once.
+TEST(GlyphBudget, StringOperandsKeepTheirIdsOverReadings) {
+    const Doc doc = load(build_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+         "/Font << /F1 5 0 R >> >> >>",
+         stream_object("", "BT /F1 12 Tf (A) Tj (A) Tj ET"),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R] /Resources << "
+         "/Font << /F1 5 0 R >> >> >>"}));
+    ASSERT_TRUE(doc);
+    bridge::reset_budgets();
+    bridge::font::reset_state();
+    const auto pages = pd_document(doc)->linked("pages");
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::vector<std::uint64_t>> ids;
+    std::vector<std::vector<ModelHandle>> held;  // so that no record's address is reused
+    for (const ModelHandle& page : pages) {
+        const auto& ops = held.emplace_back(child(page, "contentStream")->linked("operators"));
+        ASSERT_EQ(ops.size(), 5u);
+        ids.push_back({child(ops[2], "showString")->id(), child(ops[3], "showString")->id()});
+    }
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_NE(ids[0][0], ids[0][1]);
+    bridge::release_decoded_content();
+}
+
 // Past the budget a glyph met before is still linked; a new one is not made.
 TEST(GlyphBudget, GlyphsMadeBeforeTheBudgetPassedAreStillLinked) {
     const Doc doc = load(build_pdf(

@@ -55,6 +55,8 @@ class ContentParser {
     void skip_inline_image_data();
 
     std::size_t pos() const { return pos_; }
+    // Where the token next_content_token gave last began (past white-space).
+    std::size_t token_start() const { return token_start_; }
 
     // Array elements and dictionary entries, at every depth, that one operand
     // may hold; past it the operand is not read and its token is an error
@@ -72,6 +74,7 @@ class ContentParser {
 
     ByteView data_;
     std::size_t pos_;
+    std::size_t token_start_ = 0;
     // Nesting of end-of-image plausibility checks (each may read an inline image).
     int plausibility_depth_ = 0;
     // Bytes examined so far, shared with the parsers of plausibility checks.
@@ -112,10 +115,14 @@ class ContentTokens {
 };
 
 // The tokens parse_content gives, read once and held compactly for readers
-// that walk the same content more than once: a number or an operator takes
-// sixteen bytes (numbers keep their place in the bytes for their source
-// text), other operands and inline images are kept as values. The bytes must
-// outlive the tape.
+// that walk the same content more than once: a number, string, name or
+// operator takes sixteen bytes (operands keep their place in the bytes and
+// are read from there again each time they are reached), other operands and
+// inline images are kept as values. The bytes must outlive the tape.
+//
+// A string operand is made afresh on each reading, so it is not the same
+// record twice; what stands for its identity is its place among the tape's
+// strings, the same on every reading.
 //
 // What a token carries is its weight: 1, plus the elements and entries of an
 // array or dictionary operand at every depth (plus the entries of an inline
@@ -137,6 +144,8 @@ class ContentTape {
     bool passed_limit() const { return passed_limit_; }
     bool passed_operator_limit() const { return passed_operator_limit_; }
     std::size_t size() const { return slots_.size(); }
+    // String operands read from their place in the bytes.
+    std::size_t string_count() const { return strings_; }
 
     // An operator as the tape gives it: its name held by the tape.
     struct OperatorName {
@@ -151,6 +160,9 @@ class ContentTape {
         std::optional<Token> next();
         // The weight of the token next() gave last.
         std::size_t weight() const;
+        // For a string operand given last, its place among the tape's
+        // strings (0, 1, ... below string_count()); none for other tokens.
+        std::optional<std::size_t> string_index() const;
         void restart() { next_ = 0; }
 
       private:
@@ -159,16 +171,16 @@ class ContentTape {
     };
 
   private:
-    enum class Kind : std::uint8_t { Int, Real, Operator, String, Other };
+    enum class Kind : std::uint8_t { Int, Real, Operator, String, Name, Other };
     struct Slot {
         Kind kind;
-        std::uint16_t length;  // of a number's source text
-        std::uint32_t
-            index;  // a number's offset in the bytes, else into names_, strings_ or others_
+        std::uint16_t length;  // of an operand's source text
+        std::uint32_t index;   // an operand's offset in the bytes, else into names_ or others_
         union {
             std::int64_t i;
             double r;
             std::uint64_t weight;  // of an Other
+            std::uint64_t string;  // a string's place among the strings
         } number;
     };
     static_assert(sizeof(Slot) == 16);
@@ -176,10 +188,8 @@ class ContentTape {
     ByteView data_;
     std::vector<Slot> slots_;
     std::vector<std::string> names_;  // the distinct operator names
-    // String operands, the most common of the others, held by their records
-    // alone: a page of millions of short strings holds little more than them.
-    std::vector<std::shared_ptr<const object::CosString>> strings_;
     std::vector<ContentToken> others_;
+    std::size_t strings_ = 0;
     std::size_t operators_ = 0;
     std::size_t tokens_ = 0;
     bool passed_limit_ = false;

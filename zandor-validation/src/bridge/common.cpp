@@ -156,6 +156,8 @@ std::shared_ptr<const TokenizedContent> tokenize(std::shared_ptr<const Bytes> da
     WORK_BUDGET_LEFT -= std::min(content->tape.token_count(), WORK_BUDGET_LEFT);
     if (content->tape.passed_limit()) WORK_BUDGET_PASSED = true;
     if (content->tape.passed_operator_limit()) OPERATOR_BUDGET_PASSED = true;
+    content->first_string_id = NEXT_ID;
+    NEXT_ID += 2 * static_cast<std::uint64_t>(content->tape.string_count());
     return content;
 }
 

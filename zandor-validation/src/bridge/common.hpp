@@ -115,6 +115,11 @@ std::shared_ptr<const Bytes> decode_content(const PdfDocument& doc, const Stream
 struct TokenizedContent {
     std::shared_ptr<const Bytes> data;
     zandor_parser::content::ContentTape tape;
+    // The counter ids taken for the tape's strings, one each from this on:
+    // a string operand is made afresh on each reading and keeps its id, so
+    // that a walk meets it once however often its content is read.
+    std::uint64_t first_string_id = 0;
+    std::uint64_t string_id(std::size_t index) const { return first_string_id + 2 * index; }
 };
 // The content of the streams, decoded and tokenized once per validation for
 // all its readers. Tokenizing is charged to the work budget; content with

@@ -118,7 +118,8 @@ void each_utf16(std::span<const std::uint8_t> bytes, char32_t unpaired, F&& f) {
 
 class GfCosString final : public ModelObject {
   public:
-    explicit GfCosString(std::shared_ptr<const CosString> s) : s_(std::move(s)) {}
+    explicit GfCosString(std::shared_ptr<const CosString> s, std::uint64_t id = 0)
+        : s_(std::move(s)), id_(id) {}
     std::string_view type_name() const override { return "CosString"; }
     Prop property(std::string_view name) const override {
         if (name == "value") return str(s_->as_string());
@@ -130,8 +131,8 @@ class GfCosString final : public ModelObject {
     }
     Links linked(std::string_view) const override { return {}; }
     std::span<const std::string_view> link_names() const override { return {}; }
-    std::uint64_t id() const override { return identity(s_.get(), ID_WRAP); }
-    std::shared_ptr<const void> identity_record() const override { return s_; }
+    std::uint64_t id() const override { return id_ != 0 ? id_ : identity(s_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return id_ != 0 ? nullptr : s_; }
 
   private:
     bool contains_pua() const {
@@ -143,6 +144,7 @@ class GfCosString final : public ModelObject {
         return found;
     }
     std::shared_ptr<const CosString> s_;
+    std::uint64_t id_;  // 0: the record's identity
 };
 
 class GfCosName final : public ModelObject {
@@ -705,6 +707,10 @@ ModelHandle wrap(const Doc& document, const CosValue& value) {
             break;
     }
     tovik_common::fatal("resolve gave a reference");
+}
+
+ModelHandle string_operand(std::shared_ptr<const CosString> string, std::uint64_t id) {
+    return std::make_shared<GfCosString>(std::move(string), id);
 }
 
 std::optional<Links> dict_linked(const Doc& document, const CosDict& dict, std::string_view link) {

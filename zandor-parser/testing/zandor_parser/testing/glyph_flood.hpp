@@ -75,6 +75,20 @@ inline std::string glyph_flood_pdf(const GlyphFlood& f, const std::string& catal
     return zandor_parser::testing::write_pdf(objects);
 }
 
+// One page of one font showing one glyph `count` times, each with its own
+// Tj: few distinct glyphs, but as many text operators and string operands.
+inline std::string one_glyph_tj_page(int count) {
+    std::string content = "BT /F1 0.0001 Tf 100 700 Td\n";
+    for (int i = 0; i < count; ++i) content += "(A) Tj\n";
+    const std::string z = flood_deflated(content + "ET\n");
+    return write_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << "
+         "/Font << /F1 5 0 R >> >> >>",
+         fmt::format("<< /Length {} /Filter /FlateDecode >>\nstream\n{}\nendstream", z.size(), z),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
 // The same pages carrying `xml` as the embedded file "factur-x.xml", as a
 // hybrid invoice does.
 inline std::string glyph_flood_hybrid(const GlyphFlood& f, const std::string& xml) {

@@ -21,6 +21,12 @@ ModelHandle cos_document(
 ModelHandle wrap(const std::shared_ptr<const zandor_parser::document::PdfDocument>& document,
                  const zandor_parser::object::CosValue& value);
 
+// A string operand of content, made afresh each time its content is read,
+// as its model object with the id that stands for the operand whatever
+// record holds it.
+ModelHandle string_operand(std::shared_ptr<const zandor_parser::object::CosString> string,
+                           std::uint64_t id);
+
 // A PDF text string as UTF-8 text: UTF-16BE after FE FF, UTF-8 after EF BB BF,
 // else PDFDocEncoding (ISO 32000-1 Annex D).
 std::string text_string(std::span<const std::uint8_t> bytes);

@@ -180,10 +180,23 @@ class Operands {
   public:
     explicit Operands(Doc document) : doc_(std::move(document)) {}
 
-    void add(CosValue value) { values_.push_back(std::move(value)); }
-    void clear() { values_.clear(); }
+    // An operand; a string of a tape with the id that stands for it there.
+    void add(CosValue value, std::uint64_t string_id = 0) {
+        values_.push_back(std::move(value));
+        string_ids_.push_back(string_id);
+    }
+    void clear() {
+        values_.clear();
+        string_ids_.clear();
+    }
 
-    Links wrap(const CosValue* v) const { return v ? Links{cos::wrap(doc_, *v)} : Links{}; }
+    Links wrap(const CosValue* v) const {
+        if (!v) return {};
+        if (v >= values_.data() && v < values_.data() + values_.size())
+            if (const std::uint64_t id = string_ids_[static_cast<std::size_t>(v - values_.data())])
+                return {cos::string_operand(v->string_ptr(), id)};
+        return {cos::wrap(doc_, *v)};
+    }
     const CosValue* first() const { return values_.empty() ? nullptr : &values_.front(); }
     const CosValue* last() const { return values_.empty() ? nullptr : &values_.back(); }
     const CosValue* at(std::size_t i) const { return i < values_.size() ? &values_[i] : nullptr; }
@@ -221,7 +234,14 @@ class Operands {
   private:
     Doc doc_;
     std::vector<CosValue> values_;
+    std::vector<std::uint64_t> string_ids_;  // 0 for the other operands
 };
+
+// The id of the string operand the reader gave last, 0 for another token.
+std::uint64_t string_id(const TokenizedContent& content, const ContentTape::Reader& tokens) {
+    const auto index = tokens.string_index();
+    return index ? content.string_id(*index) : 0;
+}
 
 GfGeneric::LinkList operand_links(const OperandOp& row, const Operands& operands) {
     GfGeneric::LinkList links;
@@ -379,11 +399,11 @@ class Walk {
     // decides how far the second one goes.
     static constexpr std::size_t READINGS = 2;
 
-    Result run(ContentTape::Reader& tokens) {
+    Result run(const TokenizedContent& content, ContentTape::Reader& tokens) {
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
                 if (!charge_work(READINGS * tokens.weight())) break;
-                operands_.add(std::move(operand->value));
+                operands_.add(std::move(operand->value), string_id(content, tokens));
                 continue;
             }
             if (!charge_work(READINGS * tokens.weight())) break;
@@ -679,7 +699,7 @@ class OperatorCursor final : public ChildCursor {
           content_(std::move(content)),
           tokens_(content_->tape),
           operands_(doc_) {
-        Walk::Result walked = Walk(doc_, handler_).run(tokens_);
+        Walk::Result walked = Walk(doc_, handler_).run(*content_, tokens_);
         steps_ = std::move(walked.steps);
         made_ = std::move(walked.made);
         texts_ = std::move(walked.texts);
@@ -696,7 +716,7 @@ class OperatorCursor final : public ChildCursor {
             auto token = tokens_.next();
             if (!token || next_step_ == steps_.size()) return false;
             if (auto* operand = std::get_if<Operand>(&*token)) {
-                operands_.add(std::move(operand->value));
+                operands_.add(std::move(operand->value), string_id(*content_, tokens_));
                 continue;
             }
             const Step& step = steps_[next_step_++];
