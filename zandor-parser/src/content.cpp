@@ -315,6 +315,16 @@ std::optional<ContentToken> ContentTokens::next() {
     return std::move(**tok);
 }
 
+namespace {
+
+// An element an array operand read again from its place may hold: one the
+// lexer gives as a single token.
+bool flat_element(const CosValue& v) {
+    return v.as_int() || v.as_real() || v.as_string() || v.as_name();
+}
+
+}  // namespace
+
 ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
                               std::size_t max_operator_tokens) {
     ContentTape tape;
@@ -370,6 +380,7 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
                 tape.slots_.clear();
                 tape.names_.clear();
                 tape.strings_ = 0;
+                tape.array_places_ = 0;
                 tape.others_.clear();
                 tape.operators_ = 0;
                 tape.tokens_ = 0;
@@ -388,6 +399,7 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
             tape.slots_ = {};
             tape.names_ = {};
             tape.strings_ = 0;
+            tape.array_places_ = 0;
             tape.others_ = {};
             return tape;
         }
@@ -433,6 +445,22 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
                     tape.slots_.push_back(slot);
                     continue;
                 }
+            } else if (const CosArray* array = operand->value.as_array();
+                       array && std::ranges::all_of(*array, flat_element)) {
+                const std::size_t start = parser.token_start();
+                const std::size_t length = parser.pos() - start;
+                const std::size_t places = 1 + array->size();
+                if (length <= UINT16_MAX && parser.pos() <= UINT32_MAX &&
+                    tape.array_places_ + places <= UINT32_MAX) {
+                    slot.kind = Kind::Array;
+                    slot.length = static_cast<std::uint16_t>(length);
+                    slot.index = static_cast<std::uint32_t>(start);
+                    slot.number.array.place = static_cast<std::uint32_t>(tape.array_places_);
+                    slot.number.array.elements = static_cast<std::uint32_t>(array->size());
+                    tape.array_places_ += places;
+                    tape.slots_.push_back(slot);
+                    continue;
+                }
             }
         }
         other(std::move(token), weight);
@@ -442,7 +470,15 @@ ContentTape ContentTape::read(ByteView data, std::size_t max_tokens,
 std::size_t ContentTape::Reader::weight() const {
     if (next_ == 0 || next_ > tape_->slots_.size()) return 0;
     const Slot& slot = tape_->slots_[next_ - 1];
+    if (slot.kind == Kind::Array) return 1 + static_cast<std::size_t>(slot.number.array.elements);
     return slot.kind == Kind::Other ? static_cast<std::size_t>(slot.number.weight) : 1;
+}
+
+std::optional<std::size_t> ContentTape::Reader::array_place() const {
+    if (next_ == 0 || next_ > tape_->slots_.size()) return std::nullopt;
+    const Slot& slot = tape_->slots_[next_ - 1];
+    if (slot.kind != Kind::Array) return std::nullopt;
+    return static_cast<std::size_t>(slot.number.array.place);
 }
 
 std::optional<std::size_t> ContentTape::Reader::string_index() const {
@@ -475,6 +511,34 @@ std::optional<ContentTape::Token> ContentTape::Reader::next() {
                     return Token(Operand{CosValue(std::move(s->string))});
                 if (auto* n = std::get_if<lexer::TokName>(&**token))
                     return Token(Operand{CosValue(std::move(n->name))});
+            }
+            tovik_common::fatal("ContentTape: an operand no longer reads as it did");
+        }
+        case Kind::Array: {
+            lexer::Lexer lex(tape_->data_, slot.index);
+            auto open = lex.next_token();
+            if (open && *open && std::holds_alternative<lexer::ArrayOpen>(**open)) {
+                CosArray items;
+                items.reserve(slot.number.array.elements);
+                while (true) {
+                    auto t = lex.next_token();
+                    if (!t || !*t) break;
+                    if (std::holds_alternative<lexer::ArrayClose>(**t)) {
+                        if (items.size() != slot.number.array.elements) break;
+                        return Token(Operand{make_array(std::move(items))});
+                    }
+                    auto& token = **t;
+                    if (auto* i = std::get_if<lexer::TokInt>(&token))
+                        items.emplace_back(CosInt{i->value, std::move(i->source)});
+                    else if (auto* r = std::get_if<lexer::TokReal>(&token))
+                        items.emplace_back(CosReal{r->value, std::move(r->source)});
+                    else if (auto* s = std::get_if<lexer::TokString>(&token))
+                        items.emplace_back(std::move(s->string));
+                    else if (auto* n = std::get_if<lexer::TokName>(&token))
+                        items.emplace_back(std::move(n->name));
+                    else
+                        break;
+                }
             }
             tovik_common::fatal("ContentTape: an operand no longer reads as it did");
         }

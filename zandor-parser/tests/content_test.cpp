@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <zandor_parser/content.hpp>
 
 #include "test_util.hpp"
@@ -231,6 +233,62 @@ TEST(Content, TapeReadsStringsAndNamesAgainFromTheirPlace) {
     ASSERT_TRUE(hex);
     EXPECT_TRUE(hex->is_hex);
     EXPECT_EQ(hex->as_string(), "AB@");
+}
+
+// A value as text, with every number's source and every string's bytes, to
+// compare what a tape reads again with what the parser read.
+std::string described(const CosValue& v) {
+    if (const CosInt* i = v.as_int()) return fmt::format("i{}:{}", i->value, i->source);
+    if (const CosReal* r = v.as_real()) return fmt::format("r{}:{}", r->value, r->source);
+    if (const CosString* s = v.as_string())
+        return fmt::format("s{}:{}", s->is_hex ? "h" : "", s->as_string());
+    if (const CosName* n = v.as_name()) return "/" + n->as_string();
+    if (const CosArray* a = v.as_array()) {
+        std::string out = "[";
+        for (const CosValue& e : *a) out += described(e) + " ";
+        return out + "]";
+    }
+    return fmt::format("kind {}", static_cast<int>(v.kind()));
+}
+
+// Arrays of numbers, strings and names are read again from their place in
+// the bytes on every reading; each takes a place among the tape's array
+// places, and one after it for each element. An array holding an array or
+// a dictionary is kept as a value.
+TEST(Content, TapeReadsArraysAgainFromTheirPlace) {
+    const auto b = bytes(
+        "[(a\\)) -5 <4142> /N#41 1.50 ] TJ [[(x)]] TJ [] TJ [<< /K 1 >>] d (s) Tj [ +7 ] 0 d");
+    const auto whole = parse_content(b);
+    const ContentTape tape = ContentTape::read(b);
+    EXPECT_EQ(tape.array_place_count(), 9u);  // 1 + 5, 1, 1 + 1
+    EXPECT_EQ(tape.string_count(), 1u);
+    EXPECT_EQ(tape.token_count(), 23u);
+    ContentTape::Reader reader(tape);
+    for (int reading = 0; reading < 2; ++reading) {
+        std::vector<std::optional<std::size_t>> places;
+        std::vector<std::size_t> weights;
+        std::size_t n = 0;
+        for (const ContentToken& expected : whole) {
+            auto next = reader.next();
+            ASSERT_TRUE(next) << n;
+            places.push_back(reader.array_place());
+            weights.push_back(reader.weight());
+            const auto* got = std::get_if<Operand>(&*next);
+            const auto* want = std::get_if<Operand>(&expected);
+            ASSERT_EQ(got != nullptr, want != nullptr) << n;
+            if (want) {
+                EXPECT_EQ(described(got->value), described(want->value)) << n;
+            }
+            ++n;
+        }
+        EXPECT_FALSE(reader.next());
+        using P = std::optional<std::size_t>;
+        EXPECT_EQ(places, (std::vector<P>{0, {}, {}, {}, 6, {}, {}, {}, {}, {}, 7, {}, {}}))
+            << "reading " << reading;
+        EXPECT_EQ(weights, (std::vector<std::size_t>{6, 1, 3, 1, 1, 1, 3, 1, 1, 1, 2, 1, 1}))
+            << "reading " << reading;
+        reader.restart();
+    }
 }
 
 TEST(Content, TapePastItsLimitHoldsNoTokens) {

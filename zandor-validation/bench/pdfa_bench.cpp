@@ -11,7 +11,8 @@
 // (counter peak_MiB, the high-water mark reset before each run), for the
 // one-page invoice as the anchor and for pages built here that ask for much
 // from little: every code of 1,000 Type 1 fonts in 8 rendering modes, 2,560
-// codes of 100 Type 0 fonts in 8 modes, and two million one-glyph Tj.
+// codes of 100 Type 0 fonts in 8 modes, two million one-glyph Tj, and two
+// million one-glyph TJ of a one-string array.
 
 #if __has_include(<einvoice_rules_pdfa/rules.hpp>) && defined(ZANDOR_BENCH_PDFA_FIXTURES)
 
@@ -136,8 +137,11 @@ std::vector<std::uint8_t> peak_file(std::int64_t which, const Files& f) {
         case 2:
             pdf = flood::glyph_flood_pdf({flood::FloodFont::Type0, 100, 8, 2560});
             break;
-        default:
+        case 3:
             pdf = flood::one_glyph_tj_page(2'000'000);
+            break;
+        default:
+            pdf = flood::one_glyph_tj_page(2'000'000, true);
             break;
     }
     return {pdf.begin(), pdf.end()};
@@ -146,7 +150,8 @@ std::vector<std::uint8_t> peak_file(std::int64_t which, const Files& f) {
 const char* peak_label(std::int64_t which) {
     constexpr const char* LABELS[] = {
         "typst-3b-invoice.pdf (anchor)", "1,000 Type 1 fonts x 8 modes x 256 codes",
-        "100 Type 0 fonts x 8 modes x 2,560 codes", "2,000,000 one-glyph Tj of one font"};
+        "100 Type 0 fonts x 8 modes x 2,560 codes", "2,000,000 one-glyph Tj of one font",
+        "2,000,000 one-glyph TJ of one font"};
     return LABELS[which];
 }
 
@@ -175,7 +180,7 @@ void BM_PdfaPeak(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PdfaPeak)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

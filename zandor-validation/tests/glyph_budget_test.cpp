@@ -125,6 +125,82 @@ TEST(GlyphBudget, StringOperandsKeepTheirIdsOverReadings) {
     bridge::release_decoded_content();
 }
 
+// The same page with each glyph shown by TJ of a one-string array, as many
+// times as the work budget lets a validation read (each weighs 4, read
+// twice): a million and a half arrays and strings in them, each walked and
+// checked once, in a file of some 27 KB. Before array operands were read
+// again from the bytes, each array and its string were held as records,
+// with entries of the walk's, until the validation ended.
+TEST(GlyphBudget, MillionsOfArrayOperandsAreWalkedWithinTheBound) {
+    constexpr int SHOWN = 1'500'000;
+    const std::string pdf = zandor_parser::testing::one_glyph_tj_page(SHOWN, true);
+    const std::vector<std::uint8_t> bytes(pdf.begin(), pdf.end());
+    zandor_profile::Profile rules;
+    rules.flavour = "PDFA_2_B";
+    zandor_profile::Rule string;
+    string.object = "CosString";
+    string.id = {"ISO_19005_2", "6.1.6", 1};
+    string.test = "value == 'A'";
+    string.error.message = "not A";
+    rules.rules.push_back(string);
+    zandor_profile::Rule array;
+    array.object = "CosArray";
+    array.id = {"ISO_19005_2", "6.1.7", 1};
+    array.test = "size > 0";
+    array.error.message = "empty";
+    rules.rules.push_back(array);
+    const std::size_t base = tovik_common::resident::reset_peak();
+    const auto r = validate_bytes_with(bytes, rules, flood_registry(), Detail::Failures);
+    const std::size_t peak = tovik_common::resident::peak_since(base);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->errors, std::vector<std::string>{});
+    EXPECT_TRUE(r->compliant);
+    // Every array and every string checked once (with the pages' Kids and
+    // the page's MediaBox).
+    EXPECT_EQ(r->checks_run, static_cast<std::uint64_t>(2 * SHOWN + 2));
+    EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
+        << (peak >> 20) << " MiB";
+}
+
+// An array operand and its strings are made afresh each time their content
+// is read, and keep the ids that stand for them: two pages drawing one
+// stream offer them as the same objects to the walk.
+TEST(GlyphBudget, ArrayOperandsAndTheirStringsKeepTheirIdsOverReadings) {
+    const Doc doc = load(build_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R /Resources << "
+         "/Font << /F1 5 0 R >> >> >>",
+         stream_object("", "BT /F1 12 Tf [(A) -5 (A)] TJ [(A)] TJ ET"),
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents [4 0 R] /Resources << "
+         "/Font << /F1 5 0 R >> >> >>"}));
+    ASSERT_TRUE(doc);
+    bridge::reset_budgets();
+    bridge::font::reset_state();
+    const auto pages = pd_document(doc)->linked("pages");
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::vector<std::uint64_t>> ids;
+    std::vector<std::vector<ModelHandle>> held;  // so that no record's address is reused
+    for (const ModelHandle& page : pages) {
+        auto& kept = held.emplace_back(child(page, "contentStream")->linked("operators"));
+        ASSERT_EQ(kept.size(), 5u);
+        std::vector<std::uint64_t>& page_ids = ids.emplace_back();
+        for (std::size_t op : {2u, 3u}) {
+            const ModelHandle array = child(kept[op], "specialStrings");
+            ASSERT_TRUE(array);
+            page_ids.push_back(array->id());
+            for (const ModelHandle& element : array->linked("elements")) {
+                kept.push_back(element);
+                if (element->type_name() == "CosString") page_ids.push_back(element->id());
+            }
+        }
+    }
+    ASSERT_EQ(ids[0].size(), 5u);  // two arrays, three strings
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(std::set<std::uint64_t>(ids[0].begin(), ids[0].end()).size(), ids[0].size());
+    bridge::release_decoded_content();
+}
+
 // Past the budget a glyph met before is still linked; a new one is not made.
 TEST(GlyphBudget, GlyphsMadeBeforeTheBudgetPassedAreStillLinked) {
     const Doc doc = load(build_pdf(

@@ -116,13 +116,15 @@ class ContentTokens {
 
 // The tokens parse_content gives, read once and held compactly for readers
 // that walk the same content more than once: a number, string, name or
-// operator takes sixteen bytes (operands keep their place in the bytes and
-// are read from there again each time they are reached), other operands and
-// inline images are kept as values. The bytes must outlive the tape.
+// operator takes sixteen bytes, and so does an array of them (operands keep
+// their place in the bytes and are read from there again each time they are
+// reached); other operands and inline images are kept as values. The bytes
+// must outlive the tape.
 //
-// A string operand is made afresh on each reading, so it is not the same
-// record twice; what stands for its identity is its place among the tape's
-// strings, the same on every reading.
+// A string or array operand is made afresh on each reading, so it is not the
+// same record twice; what stands for its identity is its place among the
+// tape's strings, or the places among the tape's array places that an array
+// and its elements take, the same on every reading.
 //
 // What a token carries is its weight: 1, plus the elements and entries of an
 // array or dictionary operand at every depth (plus the entries of an inline
@@ -146,6 +148,9 @@ class ContentTape {
     std::size_t size() const { return slots_.size(); }
     // String operands read from their place in the bytes.
     std::size_t string_count() const { return strings_; }
+    // Places taken by array operands read from their place in the bytes:
+    // one for each such array and one for each of its elements.
+    std::size_t array_place_count() const { return array_places_; }
 
     // An operator as the tape gives it: its name held by the tape.
     struct OperatorName {
@@ -163,6 +168,10 @@ class ContentTape {
         // For a string operand given last, its place among the tape's
         // strings (0, 1, ... below string_count()); none for other tokens.
         std::optional<std::size_t> string_index() const;
+        // For an array operand read from its place given last, the place of
+        // the array among the tape's array places; its element i is at the
+        // place after it plus i. None for other tokens.
+        std::optional<std::size_t> array_place() const;
         void restart() { next_ = 0; }
 
       private:
@@ -171,7 +180,7 @@ class ContentTape {
     };
 
   private:
-    enum class Kind : std::uint8_t { Int, Real, Operator, String, Name, Other };
+    enum class Kind : std::uint8_t { Int, Real, Operator, String, Name, Array, Other };
     struct Slot {
         Kind kind;
         std::uint16_t length;  // of an operand's source text
@@ -181,6 +190,10 @@ class ContentTape {
             double r;
             std::uint64_t weight;  // of an Other
             std::uint64_t string;  // a string's place among the strings
+            struct {
+                std::uint32_t place;     // an array's place among the array places
+                std::uint32_t elements;  // of an array
+            } array;
         } number;
     };
     static_assert(sizeof(Slot) == 16);
@@ -190,6 +203,7 @@ class ContentTape {
     std::vector<std::string> names_;  // the distinct operator names
     std::vector<ContentToken> others_;
     std::size_t strings_ = 0;
+    std::size_t array_places_ = 0;
     std::size_t operators_ = 0;
     std::size_t tokens_ = 0;
     bool passed_limit_ = false;

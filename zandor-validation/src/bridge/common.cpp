@@ -158,6 +158,8 @@ std::shared_ptr<const TokenizedContent> tokenize(std::shared_ptr<const Bytes> da
     if (content->tape.passed_operator_limit()) OPERATOR_BUDGET_PASSED = true;
     content->first_string_id = NEXT_ID;
     NEXT_ID += 2 * static_cast<std::uint64_t>(content->tape.string_count());
+    content->first_array_id = NEXT_ID;
+    NEXT_ID += 2 * static_cast<std::uint64_t>(content->tape.array_place_count());
     return content;
 }
 

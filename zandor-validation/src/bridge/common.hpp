@@ -120,6 +120,10 @@ struct TokenizedContent {
     // that a walk meets it once however often its content is read.
     std::uint64_t first_string_id = 0;
     std::uint64_t string_id(std::size_t index) const { return first_string_id + 2 * index; }
+    // Likewise one for each of the tape's array places: an array operand
+    // and its elements keep theirs over readings.
+    std::uint64_t first_array_id = 0;
+    std::uint64_t array_id(std::size_t place) const { return first_array_id + 2 * place; }
 };
 // The content of the streams, decoded and tokenized once per validation for
 // all its readers. Tokenizing is charged to the work budget; content with

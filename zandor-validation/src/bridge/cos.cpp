@@ -169,7 +169,8 @@ constexpr LinkNames<1> ELEMENTS = {"elements"};
 
 class GfCosArray final : public ModelObject {
   public:
-    GfCosArray(Doc doc, ArrayPtr a) : doc_(std::move(doc)), a_(std::move(a)) {}
+    GfCosArray(Doc doc, ArrayPtr a, std::uint64_t id = 0)
+        : doc_(std::move(doc)), a_(std::move(a)), id_(id) {}
     std::string_view type_name() const override { return "CosArray"; }
     Prop property(std::string_view name) const override {
         if (name == "size") return Value::integer(static_cast<std::int64_t>(a_->size()));
@@ -178,16 +179,23 @@ class GfCosArray final : public ModelObject {
     Links linked(std::string_view name) const override {
         Links out;
         if (name == "elements")
-            for (const CosValue& e : *a_) out.push_back(wrap(doc_, e));
+            for (std::size_t i = 0; i < a_->size(); ++i) {
+                const CosValue& e = (*a_)[i];
+                if (id_ != 0 && e.as_string())
+                    out.push_back(std::make_shared<GfCosString>(e.string_ptr(), id_ + 2 * (i + 1)));
+                else
+                    out.push_back(wrap(doc_, e));
+            }
         return out;
     }
     std::span<const std::string_view> link_names() const override { return ELEMENTS; }
-    std::uint64_t id() const override { return identity(a_.get(), ID_WRAP); }
-    std::shared_ptr<const void> identity_record() const override { return a_; }
+    std::uint64_t id() const override { return id_ != 0 ? id_ : identity(a_.get(), ID_WRAP); }
+    std::shared_ptr<const void> identity_record() const override { return id_ != 0 ? nullptr : a_; }
 
   private:
     Doc doc_;
     ArrayPtr a_;
+    std::uint64_t id_;  // 0: the record's identity
 };
 
 constexpr LinkNames<3> DICT_LINKS = {"keys", "values", "metadata"};
@@ -711,6 +719,10 @@ ModelHandle wrap(const Doc& document, const CosValue& value) {
 
 ModelHandle string_operand(std::shared_ptr<const CosString> string, std::uint64_t id) {
     return std::make_shared<GfCosString>(std::move(string), id);
+}
+
+ModelHandle array_operand(const Doc& document, ArrayPtr array, std::uint64_t id) {
+    return std::make_shared<GfCosArray>(document, std::move(array), id);
 }
 
 std::optional<Links> dict_linked(const Doc& document, const CosDict& dict, std::string_view link) {

@@ -76,10 +76,12 @@ inline std::string glyph_flood_pdf(const GlyphFlood& f, const std::string& catal
 }
 
 // One page of one font showing one glyph `count` times, each with its own
-// Tj: few distinct glyphs, but as many text operators and string operands.
-inline std::string one_glyph_tj_page(int count) {
+// Tj (or with TJ and an array of the one string, where `array`): few
+// distinct glyphs, but as many text operators and string (and array)
+// operands.
+inline std::string one_glyph_tj_page(int count, bool array = false) {
     std::string content = "BT /F1 0.0001 Tf 100 700 Td\n";
-    for (int i = 0; i < count; ++i) content += "(A) Tj\n";
+    for (int i = 0; i < count; ++i) content += array ? "[(A)] TJ\n" : "(A) Tj\n";
     const std::string z = flood_deflated(content + "ET\n");
     return write_pdf(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",

@@ -26,6 +26,12 @@ ModelHandle wrap(const std::shared_ptr<const zandor_parser::document::PdfDocumen
 // record holds it.
 ModelHandle string_operand(std::shared_ptr<const zandor_parser::object::CosString> string,
                            std::uint64_t id);
+// An array operand of content, made afresh likewise, with the id that stands
+// for it; its element i is offered with the id two counter ids on per
+// element (id + 2 * (i + 1)) where it is a string, as a string operand is.
+ModelHandle array_operand(
+    const std::shared_ptr<const zandor_parser::document::PdfDocument>& document,
+    std::shared_ptr<const zandor_parser::object::CosArray> array, std::uint64_t id);
 
 // A PDF text string as UTF-8 text: UTF-16BE after FE FF, UTF-8 after EF BB BF,
 // else PDFDocEncoding (ISO 32000-1 Annex D).

@@ -18,8 +18,9 @@ inline thread_local std::uint8_t FLAVOUR_PART = 1;
 // Identity ids (addresses plus a small even or odd constant per class) stay
 // below 2^48, so they never meet a counter id, and a walk can tell the two
 // apart: a counter id is never taken again, an identity id only while its
-// record lives. A counter id stands for one object, or for one string of a
-// content tape however often the tape is read (the tape takes one for each).
+// record lives. A counter id stands for one object, or for one string, array
+// or array element of a content tape however often the tape is read (the
+// tape takes one for each).
 inline constexpr std::uint64_t COUNTER_ID_BIT = std::uint64_t{1} << 63;
 inline thread_local std::uint64_t NEXT_ID = COUNTER_ID_BIT | 1;
 

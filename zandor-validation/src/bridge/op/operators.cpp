@@ -180,21 +180,24 @@ class Operands {
   public:
     explicit Operands(Doc document) : doc_(std::move(document)) {}
 
-    // An operand; a string of a tape with the id that stands for it there.
-    void add(CosValue value, std::uint64_t string_id = 0) {
+    // An operand; a string or array of a tape with the id that stands for
+    // it there.
+    void add(CosValue value, std::uint64_t id = 0) {
         values_.push_back(std::move(value));
-        string_ids_.push_back(string_id);
+        ids_.push_back(id);
     }
     void clear() {
         values_.clear();
-        string_ids_.clear();
+        ids_.clear();
     }
 
     Links wrap(const CosValue* v) const {
         if (!v) return {};
         if (v >= values_.data() && v < values_.data() + values_.size())
-            if (const std::uint64_t id = string_ids_[static_cast<std::size_t>(v - values_.data())])
+            if (const std::uint64_t id = ids_[static_cast<std::size_t>(v - values_.data())]) {
+                if (v->as_array()) return {cos::array_operand(doc_, v->array_ptr(), id)};
                 return {cos::string_operand(v->string_ptr(), id)};
+            }
         return {cos::wrap(doc_, *v)};
     }
     const CosValue* first() const { return values_.empty() ? nullptr : &values_.front(); }
@@ -234,13 +237,15 @@ class Operands {
   private:
     Doc doc_;
     std::vector<CosValue> values_;
-    std::vector<std::uint64_t> string_ids_;  // 0 for the other operands
+    std::vector<std::uint64_t> ids_;  // 0 for the other operands
 };
 
-// The id of the string operand the reader gave last, 0 for another token.
-std::uint64_t string_id(const TokenizedContent& content, const ContentTape::Reader& tokens) {
-    const auto index = tokens.string_index();
-    return index ? content.string_id(*index) : 0;
+// The id of the string or array operand the reader gave last, 0 for another
+// token.
+std::uint64_t operand_id(const TokenizedContent& content, const ContentTape::Reader& tokens) {
+    if (const auto index = tokens.string_index()) return content.string_id(*index);
+    if (const auto place = tokens.array_place()) return content.array_id(*place);
+    return 0;
 }
 
 GfGeneric::LinkList operand_links(const OperandOp& row, const Operands& operands) {
@@ -403,7 +408,7 @@ class Walk {
         while (auto token = tokens.next()) {
             if (auto* operand = std::get_if<Operand>(&*token)) {
                 if (!charge_work(READINGS * tokens.weight())) break;
-                operands_.add(std::move(operand->value), string_id(content, tokens));
+                operands_.add(std::move(operand->value), operand_id(content, tokens));
                 continue;
             }
             if (!charge_work(READINGS * tokens.weight())) break;
@@ -716,7 +721,7 @@ class OperatorCursor final : public ChildCursor {
             auto token = tokens_.next();
             if (!token || next_step_ == steps_.size()) return false;
             if (auto* operand = std::get_if<Operand>(&*token)) {
-                operands_.add(std::move(operand->value), string_id(*content_, tokens_));
+                operands_.add(std::move(operand->value), operand_id(*content_, tokens_));
                 continue;
             }
             const Step& step = steps_[next_step_++];
