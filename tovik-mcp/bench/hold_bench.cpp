@@ -23,7 +23,7 @@
 #include <tovik_examples/examples.hpp>
 #include <tovik_mcp/http.hpp>
 
-#include "exchange.hpp"
+#include <tovik_mcp/testing/exchange.hpp>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -87,8 +87,8 @@ struct Served {
         socket.connect({asio::ip::address_v4::loopback(), port});
         beast::flat_buffer buffer;
         const auto response =
-            tovik_mcp::bench::exchange(socket, buffer, fmt::format("127.0.0.1:{}", port), id,
-                                       bhttp::verb::post, "/mcp", std::move(body));
+            tovik_mcp::testing::exchange(socket, buffer, fmt::format("127.0.0.1:{}", port), id,
+                                         bhttp::verb::post, "/mcp", std::move(body));
         return {response.result_int(), std::string(response["Mcp-Session-Id"])};
     }
 };

@@ -22,8 +22,8 @@
 #include <tovik_examples/examples.hpp>
 #include <tovik_mcp/http.hpp>
 
+#include <tovik_mcp/testing/exchange.hpp>
 #include <tovik_validation_verify/verify.hpp>
-#include "exchange.hpp"
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -72,8 +72,8 @@ struct Client {
     }
 
     bhttp::response<bhttp::string_body> post(std::string body) {
-        return tovik_mcp::bench::exchange(socket, buffer, host, session, bhttp::verb::post, "/mcp",
-                                          std::move(body));
+        return tovik_mcp::testing::exchange(socket, buffer, host, session, bhttp::verb::post,
+                                            "/mcp", std::move(body));
     }
 
     std::string call(std::string_view name, Json arguments) {

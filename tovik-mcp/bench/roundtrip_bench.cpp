@@ -13,7 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <tovik_mcp/http.hpp>
 
-#include "exchange.hpp"
+#include <tovik_mcp/testing/exchange.hpp>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -48,8 +48,8 @@ struct Served {
 
     bhttp::response<bhttp::string_body> exchange(bhttp::verb method, std::string_view target,
                                                  std::string body) {
-        return tovik_mcp::bench::exchange(socket, buffer, host, session, method, target,
-                                          std::move(body));
+        return tovik_mcp::testing::exchange(socket, buffer, host, session, method, target,
+                                            std::move(body));
     }
 };
 

@@ -17,6 +17,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <tovik_mcp/testing/exchange.hpp>
+
 #include "mcp.hpp"
 #include "tools_fixture.hpp"
 
@@ -58,46 +60,32 @@ struct Cancel : ::testing::Test {
         thread.join();
     }
 
-    Answered post(const Json& body, const std::string& session) {
+    // One exchange on a connection of its own.
+    bhttp::response<bhttp::string_body> exchange(const Json& body, const std::string& session) {
         asio::io_context context;
         tcp::socket socket(context);
         socket.connect({asio::ip::address_v4::loopback(), listener->port()});
-        bhttp::request<bhttp::string_body> request{bhttp::verb::post, "/mcp", 11};
-        request.set(bhttp::field::host, fmt::format("127.0.0.1:{}", listener->port()));
-        request.set(bhttp::field::content_type, "application/json");
-        request.set(bhttp::field::accept, "application/json, text/event-stream");
-        if (!session.empty()) request.set("Mcp-Session-Id", session);
-        request.body() = body.dump();
-        request.prepare_payload();
-        bhttp::write(socket, request);
         beast::flat_buffer buffer;
-        bhttp::response<bhttp::string_body> response;
-        bhttp::read(socket, buffer, response);
+        return tovik_mcp::testing::exchange(socket, buffer,
+                                            fmt::format("127.0.0.1:{}", listener->port()), session,
+                                            bhttp::verb::post, "/mcp", body.dump());
+    }
+
+    Answered post(const Json& body, const std::string& session) {
+        auto response = exchange(body, session);
         return {response.result_int(), std::string(response[bhttp::field::content_type]),
                 response.body()};
     }
 
     std::string initialize() {
-        asio::io_context context;
-        tcp::socket socket(context);
-        socket.connect({asio::ip::address_v4::loopback(), listener->port()});
-        bhttp::request<bhttp::string_body> request{bhttp::verb::post, "/mcp", 11};
-        request.set(bhttp::field::host, fmt::format("127.0.0.1:{}", listener->port()));
-        request.set(bhttp::field::content_type, "application/json");
-        request.set(bhttp::field::accept, "application/json, text/event-stream");
-        request.body() = Json{{"jsonrpc", "2.0"},
-                              {"id", 1},
-                              {"method", "initialize"},
-                              {"params",
-                               {{"protocolVersion", "2025-11-25"},
-                                {"capabilities", Json::object()},
-                                {"clientInfo", {{"name", "t"}, {"version", "1"}}}}}}
-                             .dump();
-        request.prepare_payload();
-        bhttp::write(socket, request);
-        beast::flat_buffer buffer;
-        bhttp::response<bhttp::string_body> response;
-        bhttp::read(socket, buffer, response);
+        auto response = exchange(Json{{"jsonrpc", "2.0"},
+                                      {"id", 1},
+                                      {"method", "initialize"},
+                                      {"params",
+                                       {{"protocolVersion", "2025-11-25"},
+                                        {"capabilities", Json::object()},
+                                        {"clientInfo", {{"name", "t"}, {"version", "1"}}}}}},
+                                 "");
         return std::string(response["Mcp-Session-Id"]);
     }
 

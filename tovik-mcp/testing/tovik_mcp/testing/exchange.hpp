@@ -1,4 +1,4 @@
-// One HTTP exchange with the MCP endpoint, as the benchmarks' clients make it:
+// One HTTP exchange with the MCP endpoint, as the tests and benchmarks make it:
 // a JSON body, both answer types accepted, the session named when there is one.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-namespace tovik_mcp::bench {
+namespace tovik_mcp::testing {
 
 inline boost::beast::http::response<boost::beast::http::string_body> exchange(
     boost::asio::ip::tcp::socket& socket, boost::beast::flat_buffer& buffer, std::string_view host,
@@ -32,4 +32,4 @@ inline boost::beast::http::response<boost::beast::http::string_body> exchange(
     return response;
 }
 
-}  // namespace tovik_mcp::bench
+}  // namespace tovik_mcp::testing
