@@ -19,6 +19,15 @@
 
 namespace {
 
+// Whether the resident peak tells what a validation holds: under the address
+// sanitizer every block carries red zones and freed ones wait in quarantine
+// (millions of small operand objects then take more than the bound).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PEAKS_TELL = false;
+#else
+constexpr bool PEAKS_TELL = true;
+#endif
+
 using namespace zandor_validation;
 using namespace zandor_validation::testing;
 using zandor_parser::testing::FloodFont;
@@ -92,8 +101,10 @@ TEST(GlyphBudget, MillionsOfStringOperandsAreWalkedWithinTheBound) {
     EXPECT_TRUE(r->compliant);
     // Every string checked once.
     EXPECT_EQ(r->checks_run, static_cast<std::uint64_t>(SHOWN));
-    EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
-        << (peak >> 20) << " MiB";
+    if (PEAKS_TELL) {
+        EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
+            << (peak >> 20) << " MiB";
+    }
 }
 
 // A string operand is made afresh each time its content is read, and keeps
@@ -158,8 +169,10 @@ TEST(GlyphBudget, MillionsOfArrayOperandsAreWalkedWithinTheBound) {
     // Every array and every string checked once (with the pages' Kids and
     // the page's MediaBox).
     EXPECT_EQ(r->checks_run, static_cast<std::uint64_t>(2 * SHOWN + 2));
-    EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
-        << (peak >> 20) << " MiB";
+    if (PEAKS_TELL) {
+        EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
+            << (peak >> 20) << " MiB";
+    }
 }
 
 // An array operand and its strings are made afresh each time their content
