@@ -11,14 +11,6 @@
 
 namespace {
 
-// Whether the resident peak tells what a run holds: under the address
-// sanitizer every block carries red zones and freed ones wait in quarantine.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool PEAKS_TELL = false;
-#else
-constexpr bool PEAKS_TELL = true;
-#endif
-
 using namespace schematron_test;
 namespace xp = schematron_xpath;
 
@@ -58,7 +50,7 @@ TEST(Errors, TheRunStopsAtItsFirstEvaluationPastTheBudget) {
         EXPECT_LT(r.events.size(), 100u) << lines;
         EXPECT_LT(r.rules_fired, 100u) << lines;
         EXPECT_EQ(r.errors_left_out, 0u) << lines;
-        if (PEAKS_TELL) {
+        if (tovik_common::resident::PEAKS_TELL) {
             EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{64} << 20) << lines;
         }
     }
@@ -90,7 +82,7 @@ TEST(Errors, ARunKeepsABoundedNumberOfErrorsEachShort) {
             EXPECT_NE(errs[i].find("…' | FORX0002: invalid regex: "), std::string::npos)
                 << errs[i].substr(0, 400);
         }
-        if (PEAKS_TELL) {
+        if (tovik_common::resident::PEAKS_TELL) {
             EXPECT_LT(tovik_common::resident::peak_since(base), std::size_t{64} << 20) << lines;
         }
     }

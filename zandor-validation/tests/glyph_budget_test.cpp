@@ -19,15 +19,6 @@
 
 namespace {
 
-// Whether the resident peak tells what a validation holds: under the address
-// sanitizer every block carries red zones and freed ones wait in quarantine
-// (millions of small operand objects then take more than the bound).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool PEAKS_TELL = false;
-#else
-constexpr bool PEAKS_TELL = true;
-#endif
-
 using namespace zandor_validation;
 using namespace zandor_validation::testing;
 using zandor_parser::testing::FloodFont;
@@ -101,7 +92,7 @@ TEST(GlyphBudget, MillionsOfStringOperandsAreWalkedWithinTheBound) {
     EXPECT_TRUE(r->compliant);
     // Every string checked once.
     EXPECT_EQ(r->checks_run, static_cast<std::uint64_t>(SHOWN));
-    if (PEAKS_TELL) {
+    if (tovik_common::resident::PEAKS_TELL) {
         EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
             << (peak >> 20) << " MiB";
     }
@@ -169,7 +160,7 @@ TEST(GlyphBudget, MillionsOfArrayOperandsAreWalkedWithinTheBound) {
     // Every array and every string checked once (with the pages' Kids and
     // the page's MediaBox).
     EXPECT_EQ(r->checks_run, static_cast<std::uint64_t>(2 * SHOWN + 2));
-    if (PEAKS_TELL) {
+    if (tovik_common::resident::PEAKS_TELL) {
         EXPECT_LT(peak, std::max<std::size_t>(20 * pdf.size(), std::size_t{256} << 20))
             << (peak >> 20) << " MiB";
     }

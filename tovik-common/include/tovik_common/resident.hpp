@@ -20,4 +20,12 @@ std::size_t reset_peak();
 // The high-water mark since the reset above `base`, in bytes.
 std::size_t peak_since(std::size_t base);
 
+// Whether those figures tell what a piece of work holds: under the address
+// sanitizer every block carries red zones and freed ones wait in quarantine.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool PEAKS_TELL = false;
+#else
+inline constexpr bool PEAKS_TELL = true;
+#endif
+
 }  // namespace tovik_common::resident
